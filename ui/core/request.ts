@@ -1,0 +1,40 @@
+import { jsonHeaders, timedFetch } from './hooks/timedFetch';
+import { restBase } from './services';
+
+export const REQUEST_TIME_LIMIT_MS = 10_000;
+
+/** The fixed message for a failed status; the body of a failure is not read. */
+export function statusMessage(status: number): string {
+  if (status === 403) return 'Access denied: staff only.';
+  if (status === 401) return 'Invalid credentials or expired session.';
+  return `API error ${status}`;
+}
+
+/**
+ * The core's JSON request: POST when a body is given, GET otherwise; nothing
+ * for a 204. Transport failures, the time limit and unreadable JSON fail with
+ * the platform's own error.
+ */
+export function request<T = unknown>(path: string, token?: string, body?: object): Promise<T | undefined> {
+  const withBody = body !== undefined;
+  return timedFetch(
+    restBase() + path,
+    {
+      method: withBody ? 'POST' : 'GET',
+      headers: jsonHeaders(token, withBody),
+      body: withBody ? JSON.stringify(body) : undefined,
+      timeoutMs: REQUEST_TIME_LIMIT_MS,
+    },
+    async (response) => {
+      if (!response.ok) throw new Error(statusMessage(response.status));
+      if (response.status === 204) return undefined;
+      return (await response.json()) as T;
+    },
+  );
+}
+
+/** A failure's text form: its kind, a colon and a blank, then its message. */
+export function failureText(failure: unknown): string {
+  if (failure instanceof Error) return `${failure.name}: ${failure.message}`;
+  return `Error: ${String(failure)}`;
+}
