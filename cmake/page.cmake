@@ -1,5 +1,6 @@
-# tessaron_page(TARGET API_URL OUT_DIR)
-# Builds the page with Vite into OUT_DIR against the backend origin API_URL.
+# tessaron_page(TARGET API_URL OUT_DIR [NAME=VALUE...])
+# Builds the page with Vite into OUT_DIR against the backend origin API_URL,
+# with any further settings passed to Vite's environment.
 # Sets TARGET_DIR and TARGET_STAMP in the caller's scope; the stamp changes
 # whenever the built files do, so the asset table can depend on it.
 set(TESSARON_UI_DIR "${CMAKE_SOURCE_DIR}/ui")
@@ -12,7 +13,7 @@ function(tessaron_page target api_url out_dir)
   add_custom_command(
     OUTPUT "${stamp}"
     COMMAND ${CMAKE_COMMAND} -E env
-      "VITE_VELMORA_API_URL=${api_url}" "TESSARON_DIST_DIR=${out_dir}"
+      "VITE_VELMORA_API_URL=${api_url}" "TESSARON_DIST_DIR=${out_dir}" ${ARGN}
       npm run --silent build
     COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
     WORKING_DIRECTORY "${TESSARON_UI_DIR}"

@@ -93,6 +93,6 @@ describe('shared request routine', () => {
     await vi.advanceTimersByTimeAsync(9_999);
     expect(fetchMock.mock.calls[0][1]?.signal?.aborted).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
-    expect((await outcome).name).toBe('AbortError');
+    expect(((await outcome) as DOMException).name).toBe('AbortError');
   });
 });

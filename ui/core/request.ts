@@ -13,9 +13,9 @@ export function statusMessage(status: number): string {
 /**
  * The core's JSON request: POST when a body is given, GET otherwise; nothing
  * for a 204. Transport failures, the time limit and unreadable JSON fail with
- * the platform's own error.
+ * the platform's own error. An aborted `signal` cancels the request.
  */
-export function request<T = unknown>(path: string, token?: string, body?: object): Promise<T | undefined> {
+export function request<T = unknown>(path: string, token?: string, body?: object, signal?: AbortSignal): Promise<T | undefined> {
   const withBody = body !== undefined;
   return timedFetch(
     restBase() + path,
@@ -24,6 +24,7 @@ export function request<T = unknown>(path: string, token?: string, body?: object
       headers: jsonHeaders(token, withBody),
       body: withBody ? JSON.stringify(body) : undefined,
       timeoutMs: REQUEST_TIME_LIMIT_MS,
+      signal,
     },
     async (response) => {
       if (!response.ok) throw new Error(statusMessage(response.status));

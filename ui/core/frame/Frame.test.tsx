@@ -1,0 +1,190 @@
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { loadFrameModules, showConsole, wait } from './consoleDriver';
+import { ALL_PERMISSIONS, fakeBackend, type FakeBackend } from './fakeConsoleBackend';
+
+let backend: FakeBackend;
+
+beforeAll(loadFrameModules);
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  backend = fakeBackend();
+});
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+});
+
+async function signedIn({ permissions = ALL_PERMISSIONS, username = 'admin', roles = ['admin'] } = {}) {
+  backend.answer('/auth/permissions', { status: 200, body: { permissions } });
+  backend.answer('/auth/me', { status: 200, body: { username, roles } });
+  const ui = showConsole();
+  await ui.signIn();
+  return ui;
+}
+
+const ALL_ENTRIES = ['Dashboard', 'Analytics', 'Servers', 'Releases', 'Logs', 'Boards', 'Chat', 'Ticket', 'Recruitments', 'Reports', 'Players', 'Users', 'Settings'];
+
+describe('sidebar', () => {
+  it.each([
+    ['with', ALL_PERMISSIONS, ALL_ENTRIES],
+    ['without', ALL_PERMISSIONS.filter((name) => name !== 'releases.manage'), ALL_ENTRIES.filter((name) => name !== 'Releases')],
+  ])('lists the entries in order %s releases.manage', async (_, permissions, entries) => {
+    const ui = await signedIn({ permissions });
+    expect(ui.entries()).toEqual(entries);
+    expect(ui.current()).toBe('Dashboard');
+  });
+
+  it.each([
+    ['tickets 0, reports 3', { status: 200, body: { tickets: 0, reports: 3, registered: 9 } }, null, '3'],
+    ['tickets 150, reports 0', { status: 200, body: { tickets: 150, reports: 0 } }, '150', null],
+    ['no record (overview refused)', { status: 403, body: {} }, null, null],
+  ] as const)('shows the count badges for %s', async (_, overview, tickets, reports) => {
+    backend.answer('/staff/overview', overview);
+    const ui = await signedIn();
+    expect([ui.badge('Ticket'), ui.badge('Reports')]).toEqual([tickets, reports]);
+  });
+
+  it('drops the badges when the backend goes down', async () => {
+    const ui = await signedIn();
+    expect([ui.badge('Ticket'), ui.badge('Reports')]).toEqual(['2', '3']);
+    backend.down();
+    await wait(5_000);
+    expect([ui.badge('Ticket'), ui.badge('Reports')]).toEqual([null, null]);
+  });
+
+  it.each([
+    ['admin', ['admin', 'support'], 'A', 'ADMIN, SUPPORT'],
+    ['émile', ['moderator'], 'É', 'MODERATOR'],
+    ['', [], '—', ''],
+  ])('shows the account %j with its avatar letter and roles', async (username, roles, letter, roleLine) => {
+    await signedIn({ username, roles });
+    const account = document.querySelector('.account')!;
+    expect(account.querySelector('.avatar')?.textContent).toBe(letter);
+    expect(account.querySelector('small')?.textContent).toBe(roleLine);
+  });
+
+  it('shows the version line', async () => {
+    const ui = await signedIn();
+    expect(ui.text()).toContain('TESSARON v0.1.43');
+  });
+});
+
+describe('navigation', () => {
+  it.each([
+    ['Dashboard', 'Overview of your network and infrastructure.'],
+    ['Logs', 'Monitor system events and administrative activity.'],
+    ['Ticket', 'Manage player support requests.'],
+    ['Users', 'Manage staff accounts, roles and permissions.'],
+  ])('heads the %s page with its name and description', async (name, description) => {
+    const ui = await signedIn();
+    ui.open(name);
+    expect([ui.title(), ui.description(), ui.current()]).toEqual([name, description, name]);
+    expect(document.querySelector('.breadcrumb strong')?.textContent).toBe(name);
+  });
+
+  it('heads the News page with an empty description and marks no sidebar entry', async () => {
+    const ui = await signedIn();
+    ui.press('News');
+    expect([ui.title(), ui.description(), ui.current()]).toEqual(['News', '', null]);
+  });
+
+  it('shows the chat page without heading, Refresh or filter box', async () => {
+    const ui = await signedIn();
+    ui.press('Open chat');
+    expect(document.querySelector('.chat-page')).not.toBeNull();
+    expect([ui.title(), ui.hasButton('Refresh'), ui.filter()]).toEqual([null, false, null]);
+  });
+
+  it.each([
+    ['the chat button, then Players in the sidebar', '', ['Open chat', 'sidebar:Players']],
+    ['the "News" button', 'Ann ', ['News']],
+    ['the chat button, then "News"', 'Ann ', ['Open chat', 'News']],
+    ['"Account settings"', 'Ann ', ['account', 'Account settings']],
+    ['the arrow to Logs', 'Ann ', ['Open Logs']],
+    ['a sidebar entry', '', ['sidebar:Analytics']],
+  ])('after typing a filter, %s leaves it %j', async (_, filter, steps) => {
+    const ui = await signedIn();
+    ui.typeFilter('Ann ');
+    for (const step of steps) {
+      if (step.startsWith('sidebar:')) ui.open(step.slice('sidebar:'.length));
+      else if (step === 'account') ui.toggleAccountMenu();
+      else ui.press(step);
+    }
+    expect(ui.filter()).toBe(filter);
+  });
+
+  it('opens Logs from the arrow of "Recent activity"', async () => {
+    const ui = await signedIn();
+    ui.press('Open Logs');
+    expect(ui.current()).toBe('Logs');
+  });
+
+  it('keeps the account menu open across switches made elsewhere, and closes it on its entries', async () => {
+    const ui = await signedIn();
+    ui.toggleAccountMenu();
+    ui.open('Servers');
+    ui.press('News');
+    expect(ui.hasButton('Account settings')).toBe(true);
+    ui.press('Account settings');
+    expect([ui.current(), ui.hasButton('Account settings')]).toEqual(['Settings', false]);
+    ui.toggleAccountMenu();
+    ui.toggleAccountMenu();
+    expect(ui.hasButton('Sign out')).toBe(false);
+  });
+
+  it('starts a fresh frame on the Dashboard after signing out and in again', async () => {
+    const ui = await signedIn();
+    ui.open('Players');
+    ui.typeFilter('steve');
+    await ui.signOut();
+    await ui.signIn();
+    expect([ui.current(), ui.filter(), ui.footer()]).toEqual(['Dashboard', '', 'API connected']);
+  });
+});
+
+describe('toast', () => {
+  it('is emptied by the timer of the first request, 3 500 ms after it', async () => {
+    const ui = await signedIn();
+    ui.press('Help & documentation');
+    await wait(2_000);
+    ui.press('Help & documentation');
+    expect(document.querySelectorAll('.toast')).toHaveLength(1);
+    expect(ui.toast()).toBe('Documentation is not available yet.');
+    await wait(1_499);
+    expect(ui.toast()).not.toBeNull();
+    await wait(1);
+    expect(ui.toast()).toBeNull();
+  });
+});
+
+describe('connection state', () => {
+  it('moves from "Checking API…" to connected to disconnected in the footer and Settings', async () => {
+    const health = backend.hold('/health');
+    const ui = await signedIn();
+    const dot = () => (document.querySelector('.offline-dot') as HTMLElement).style.background;
+    expect([ui.footer(), dot()]).toEqual(['Checking API…', '']);
+    health.release();
+    await wait();
+    expect(ui.footer()).toBe('API connected');
+    expect(dot()).not.toBe('');
+    backend.down();
+    await wait(5_000);
+    ui.open('Settings');
+    expect([ui.footer(), dot(), ui.setting('Backend connection')]).toEqual(['API disconnected', '', 'API disconnected']);
+  });
+
+  it('lists the application information on the Settings page', async () => {
+    const ui = await signedIn();
+    ui.open('Settings');
+    const rows = [...document.querySelectorAll('.setting-row')].map((row) => [...row.children].map((cell) => cell.textContent));
+    expect(rows).toEqual([
+      ['Application', 'TESSARON'],
+      ['Version', '0.1.43'],
+      ['Workspace', 'VELMORA'],
+      ['Backend connection', 'API connected'],
+      ['Environment', 'Development'],
+    ]);
+  });
+});

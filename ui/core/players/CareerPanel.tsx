@@ -1,0 +1,67 @@
+import { useState } from 'preact/hooks';
+import { failureText, usePoll, useToken } from '../services';
+import { STATISTICS, statisticValue } from './formats';
+import { fetchMetrics, type PlayerMetrics } from './playersApi';
+
+const POLL_INTERVAL_MS = 5_000;
+const CAREER_TABS = ['Statistics', 'Rare inventory', 'Activity'] as const;
+type CareerTab = (typeof CAREER_TABS)[number];
+
+/** The account's game statistics, read afresh every 5 s while the tab is open. */
+export function CareerPanel({ accountId, title }: { accountId: string; title: string }) {
+  const token = useToken();
+  const [metrics, setMetrics] = useState<PlayerMetrics | undefined>();
+  const [error, setError] = useState('');
+  const [tab, setTab] = useState<CareerTab>('Statistics');
+
+  usePoll(
+    async (signal) => {
+      try {
+        const answer = await fetchMetrics(accountId, token, signal);
+        if (signal.aborted) return;
+        setMetrics(answer);
+        setError('');
+      } catch (failure) {
+        if (signal.aborted) return;
+        setMetrics(undefined);
+        setError(failureText(failure));
+      }
+    },
+    POLL_INTERVAL_MS,
+    [token, accountId],
+    { skipWhileBusy: false },
+  );
+
+  return (
+    <div class="career-module">
+      <div class="career-header">
+        <h3>Player career · {title}</h3>
+        <small>{metrics ? 'Ostrel statistics' : 'No connected game data'}</small>
+      </div>
+      {error !== '' && (
+        <p class="player-error" role="alert">
+          {error}
+        </p>
+      )}
+      <div class="career-tabs" role="group" aria-label="Career tabs">
+        {CAREER_TABS.map((name) => (
+          <button type="button" key={name} aria-pressed={name === tab} onClick={() => setTab(name)}>
+            {name}
+          </button>
+        ))}
+      </div>
+      {tab === 'Statistics' ? (
+        <div class="career-grid">
+          {STATISTICS.map(([key, label]) => (
+            <div class="career-tile" key={key}>
+              <small>{label}</small>
+              <strong>{statisticValue(key, metrics)}</strong>
+            </div>
+          ))}
+        </div>
+      ) : (
+        <p>Not available until game integration</p>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,60 @@
+import { PunishmentManager } from '../punishments/PunishmentManager';
+import { CareerPanel } from './CareerPanel';
+import { PlayerOverview } from './PlayerOverview';
+import type { PlayerSummary } from './playersApi';
+import { RecordHistory } from './RecordHistory';
+import { TABS, type Directory } from './useDirectory';
+
+interface Props {
+  directory: Directory;
+  accountId: string;
+  /** The account's entry in the current list answer, when it is there. */
+  player: PlayerSummary | undefined;
+  title: string;
+}
+
+/** One open account: its tabs and the actions the list answer allows. */
+export function PlayerAccount({ directory, accountId, player, title }: Props) {
+  const { list, account, tab, submitting } = directory;
+  return (
+    <>
+      <div class="player-filters">
+        <button type="button" class="secondary" onClick={directory.backToList}>
+          ← Back to players
+        </button>
+      </div>
+      <h2 class="player-title">{title}</h2>
+      <div class="player-filters" role="group" aria-label="Account tabs">
+        {TABS.map((name) => (
+          <button type="button" key={name} class="secondary" aria-pressed={name === tab} onClick={() => directory.setTab(name)}>
+            {name}
+          </button>
+        ))}
+      </div>
+      {(list.canCreate || list.canNote) && (
+        <div class="player-filters" role="group" aria-label="Actions">
+          {list.canCreate &&
+            (['BAN', 'MUTE', 'WARN'] as const).map((kind) => (
+              <button type="button" key={kind} class="secondary" disabled={submitting} onClick={() => directory.openDialog(kind)}>
+                {kind}
+              </button>
+            ))}
+          {list.canNote && (
+            <button type="button" class="secondary" onClick={() => directory.openDialog('NOTE')}>
+              Add note
+            </button>
+          )}
+        </div>
+      )}
+      <div class="player-tab-content">
+        {tab === 'Overview' && <PlayerOverview accountId={accountId} player={player} account={account} />}
+        {tab === 'Statistics' && <CareerPanel key={accountId} accountId={accountId} title={title} />}
+        {tab === 'Punishments' && (
+          <PunishmentManager records={account.records} canRevoke={list.canRevoke && !submitting} onRevoke={directory.revoke} />
+        )}
+        {tab === 'Notes' && <RecordHistory records={account.records.filter((record) => record.type === 'NOTE')} />}
+        {tab === 'Audit history' && <RecordHistory records={account.records} />}
+      </div>
+    </>
+  );
+}

@@ -1,0 +1,287 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { fakeBackend, player, type FakeBackend } from './fakeBackend';
+import { showPlayers } from './playersDriver';
+import { searchTerm } from './useDirectory';
+
+let backend: FakeBackend;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  backend = fakeBackend({ players: [player('p-1', { name: 'Ann' }), player('p-2', { name: 'Bo' })] });
+  backend.state.accounts['p-1'] = { records: [] };
+  backend.state.accounts['p-2'] = { records: [] };
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+describe('search term', () => {
+  it.each([
+    ['', '', ''],
+    ['', 'filter', 'filter'],
+    ['own', 'filter', 'own'],
+    [' ', 'filter', ' '],
+    ['Ann ', '', 'Ann '],
+  ])('box %j with top-bar filter %j searches %j', (box, filter, term) => {
+    expect(searchTerm(box, filter)).toBe(term);
+  });
+
+  it('searches with the top-bar filter until the box holds text, restarting at once on each change', async () => {
+    const ui = showPlayers({ query: 'top' });
+    await ui.settle();
+    ui.typeSearch('an');
+    await ui.settle();
+    ui.setTopBarFilter('other');
+    await ui.settle();
+    ui.typeSearch('');
+    await ui.settle();
+    expect(backend.listSearches()).toEqual(['top', 'an', 'an', 'other']);
+  });
+
+  it('sends the term percent-encoded and unchanged, with the token', async () => {
+    const ui = showPlayers();
+    ui.typeSearch(' A b&c ');
+    await ui.settle();
+    const last = backend.calls('GET', '/staff/players?').at(-1)!;
+    expect(last.path).toBe('/staff/players?search=%20A%20b%26c%20');
+    expect(last.headers.Authorization).toBe('Bearer staff-token');
+  });
+});
+
+describe('list poll', () => {
+  it('draws one row per player in answer order with the count line', async () => {
+    backend.state.list.players = [
+      player('p-1', { name: 'Ann', staffRole: 'moderator', banned: true }),
+      player('p-2', { name: 'Bo', rank: 'VIP' }),
+    ];
+    const ui = showPlayers();
+    await ui.settle();
+    expect(ui.rows()).toEqual(['Ann', 'Bo']);
+    expect(ui.text()).toContain('MODERATOR');
+    expect(ui.text()).toContain('BANNED');
+    expect(ui.text()).toContain('No active BAN');
+    expect(ui.text()).toContain('2 results (max 200 per search)');
+  });
+
+  it('skips a tick while the previous request runs, then polls every 5 s', async () => {
+    const held = backend.hold('GET', '/staff/players?');
+    const ui = showPlayers();
+    await ui.wait(5_000);
+    expect(backend.calls('GET', '/staff/players?')).toHaveLength(1);
+    await held.release();
+    await ui.wait(5_000);
+    expect(backend.calls('GET', '/staff/players?')).toHaveLength(2);
+  });
+
+  it('drops the answer of a search that has been replaced', async () => {
+    const first = backend.hold('GET', '/staff/players?search=');
+    const ui = showPlayers();
+    ui.typeSearch('bo');
+    backend.state.list.players = [player('p-2', { name: 'Bo' })];
+    await ui.settle();
+    await first.release({ status: 200, body: { ...backend.state.list, players: [player('p-9', { name: 'Stale' })] } });
+    expect(ui.rows()).toEqual(['Bo']);
+    expect(ui.alerts()).toEqual([]);
+  });
+
+  it('on failure shows the text, empties the table and the flags, and keeps the line after later successes', async () => {
+    const ui = showPlayers();
+    await ui.settle();
+    ui.openAccount('Ann');
+    await ui.settle();
+    expect(ui.hasButton('BAN')).toBe(true);
+    backend.failNext('GET', '/staff/players?', { status: 500, body: { error: 'Directory offline.' } });
+    await ui.wait(5_000);
+    expect(ui.alerts()).toEqual(['Error: Directory offline.']);
+    expect(ui.hasButton('BAN')).toBe(false);
+    expect(ui.hasButton('Add note')).toBe(false);
+    await ui.wait(5_000);
+    expect(ui.hasButton('BAN')).toBe(true);
+    expect(ui.alerts()).toEqual(['Error: Directory offline.']);
+    ui.press('← Back to players');
+    expect(ui.alerts()).toEqual([]);
+  });
+
+  it.each([
+    ['an answer without error text', { status: 502, body: {} }, 'Error: HTTP 502'],
+    ['a refusal', { status: 403, body: { error: 'You may not search players.' } }, 'Error: You may not search players.'],
+    ['a body that is not JSON', { status: 200, raw: '<html>' }, /^SyntaxError: /],
+  ])('shows %s in its text form', async (_, reply, text) => {
+    backend.failNext('GET', '/staff/players?', reply);
+    const ui = showPlayers();
+    await ui.settle();
+    expect(ui.alerts()[0]).toMatch(text);
+    expect(ui.rows()).toEqual([]);
+  });
+
+  it('gives up after 10 s and shows the abort in its text form', async () => {
+    backend.hold('GET', '/staff/players?');
+    const ui = showPlayers();
+    await ui.wait(10_000);
+    expect(ui.alerts()[0]).toMatch(/^AbortError: /);
+  });
+
+  it('leaves no timer behind', async () => {
+    const before = vi.getTimerCount();
+    const ui = showPlayers();
+    await ui.settle();
+    ui.openAccount('Ann');
+    await ui.settle();
+    ui.press('Punishments');
+    await ui.settle();
+    ui.unmount();
+    expect(vi.getTimerCount()).toBe(before);
+  });
+});
+
+describe('an open account', () => {
+  beforeEach(() => {
+    backend.state.list.players = [
+      player('p-1', {
+        name: 'Ann',
+        rank: 'VIP',
+        staffRole: 'none',
+        email: 'ann@example.net',
+        minecraftUuid: 'uuid-1',
+        minecraftName: 'AnnMC',
+      }),
+      player('p-2', { name: 'Bo' }),
+    ];
+    backend.state.accounts['p-1'] = { records: [], language: 'cs-CZ', minecraft: { connection: 'Online on lobby-1' } };
+    backend.state.accounts['p-2'] = { records: [], language: 'xx-XX' };
+  });
+
+  it('shows the overview from the list and the account answers', async () => {
+    const ui = showPlayers();
+    await ui.settle();
+    ui.openAccount('Ann');
+    await ui.settle();
+    for (const line of [
+      'Account ID: p-1',
+      'Email: ann@example.net',
+      'Rank: VIP',
+      'Staff role: none',
+      'Minecraft UUID: uuid-1',
+      'Minecraft name: AnnMC',
+      'Hub language: 🇨🇿 Čeština',
+      'Ostrel connection: Online on lobby-1',
+    ]) {
+      expect(ui.text()).toContain(line);
+    }
+    expect(ui.openTab()).toBe('Overview');
+  });
+
+  it('falls back to its texts for an account without those fields', async () => {
+    backend.state.list.players[1] = { id: 'p-2', name: 'Bo', rank: '', staffRole: '', banned: false, joined: '' };
+    const ui = showPlayers();
+    await ui.settle();
+    ui.openAccount('Bo');
+    await ui.settle();
+    for (const line of [
+      'Email: Restricted / unavailable',
+      'Rank: —',
+      'Minecraft UUID: Not linked',
+      'Minecraft name: Not linked',
+      'Hub language: —',
+      'Ostrel connection: Unavailable',
+    ]) {
+      expect(ui.text()).toContain(line);
+    }
+  });
+
+  it('requests the id as one path segment', async () => {
+    backend.state.list.players = [player('a/b c', { name: 'Odd' })];
+    const ui = showPlayers();
+    await ui.settle();
+    ui.openAccount('Odd');
+    await ui.settle();
+    expect(backend.calls('GET', '/staff/players/').map((call) => call.path)).toEqual(['/staff/players/a%2Fb%20c']);
+  });
+
+  it('on failure shows the text and empties the records, keeping the overview of the list', async () => {
+    backend.state.accounts['p-1'].records = [{ id: 'r1', type: 'NOTE', reason: 'Friendly' }];
+    const ui = showPlayers();
+    await ui.settle();
+    ui.openAccount('Ann');
+    await ui.settle();
+    ui.press('Notes');
+    expect(ui.text()).toContain('Friendly');
+    backend.failNext('GET', '/staff/players/p-1', { status: 500, body: {} });
+    await ui.wait(5_000);
+    expect(ui.alerts()).toEqual(['Error: HTTP 500']);
+    expect(ui.text()).not.toContain('Friendly');
+    ui.press('Overview');
+    expect(ui.text()).toContain('Email: ann@example.net');
+  });
+
+  it('drops an account answer that arrives after the account was left', async () => {
+    backend.state.accounts['p-1'].records = [{ id: 'r1', type: 'NOTE', reason: 'Belongs to Ann' }];
+    const late = backend.hold('GET', '/staff/players/p-1');
+    const ui = showPlayers();
+    await ui.settle();
+    ui.openAccount('Ann');
+    await ui.settle();
+    ui.press('← Back to players');
+    ui.openAccount('Bo');
+    await ui.settle();
+    await late.release();
+    ui.press('Notes');
+    expect(ui.text()).not.toContain('Belongs to Ann');
+    expect(ui.alerts()).toEqual([]);
+  });
+
+  it('skips a tick while the account request runs and stops polling on the way back', async () => {
+    const held = backend.hold('GET', '/staff/players/p-1');
+    const ui = showPlayers();
+    await ui.settle();
+    ui.openAccount('Ann');
+    await ui.wait(5_000);
+    expect(backend.calls('GET', '/staff/players/p-1')).toHaveLength(1);
+    await held.release();
+    await ui.wait(5_000);
+    expect(backend.calls('GET', '/staff/players/p-1')).toHaveLength(2);
+    ui.press('← Back to players');
+    await ui.wait(15_000);
+    expect(backend.calls('GET', '/staff/players/p-1')).toHaveLength(2);
+  });
+
+  it('lists notes under "Notes" and every record under "Audit history"', async () => {
+    backend.state.accounts['p-1'].records = [
+      { id: 'r1', type: 'NOTE', punishmentId: '7', reason: 'Helpful', author: 'admin', date: '2024-03-05T14:07:09Z' },
+      {
+        id: 'r2',
+        type: 'BAN',
+        punishmentId: '8',
+        reason: 'Cheating',
+        author: 'moderator',
+        revokedAt: 1,
+        revokedBy: 'admin',
+        revokeReason: 'Appeal accepted',
+      },
+    ];
+    const ui = showPlayers();
+    await ui.settle();
+    ui.openAccount('Ann');
+    await ui.settle();
+    ui.press('Notes');
+    expect(ui.text()).toContain('NOTE 7');
+    expect(ui.text()).toContain(`admin · ${new Date('2024-03-05T14:07:09Z').toLocaleString()}`);
+    expect(ui.text()).not.toContain('Cheating');
+    ui.press('Audit history');
+    expect(ui.text()).toContain('BAN 8');
+    expect(ui.text()).toContain('Revoked by admin: Appeal accepted');
+  });
+
+  it('shows the account id as the title when the list no longer holds the account', async () => {
+    const ui = showPlayers();
+    await ui.settle();
+    ui.openAccount('Ann');
+    backend.state.list.players = [];
+    await ui.wait(5_000);
+    expect(ui.text()).toContain('Account ID: p-1');
+    expect(ui.text()).toContain('Email: Restricted / unavailable');
+    expect(document.querySelector('.player-title')?.textContent).toBe('p-1');
+  });
+});

@@ -1,0 +1,40 @@
+import { describe, expect, it } from 'vitest';
+import { languageName, statisticValue } from './formats';
+
+describe('statistic values', () => {
+  it.each([
+    ['playTimeSeconds', 7_384, '2 h 3 min'],
+    ['playTimeSeconds', 3_600_000, '1,000 h 0 min'],
+    ['playTimeSeconds', 59, '0 h 0 min'],
+    ['playTimeSeconds', 3_599.9, '0 h 59 min'],
+    ['distanceWalked', 12_345.5, '12,345.5 m'],
+    ['distanceWalked', 0, '0 m'],
+    ['blocksMined', 1_234_567, '1,234,567'],
+    ['flightTime', 1.23456, '1.235'],
+    ['deaths', 0, '0'],
+    ['deaths', undefined, '—'],
+    ['deaths', '12', '—'],
+    ['deaths', null, '—'],
+    ['playTimeSeconds', '7384', '—'],
+  ])('%s %j shows %j', (key, value, shown) => {
+    expect(statisticValue(key, { [key]: value })).toBe(shown);
+  });
+
+  it('shows "—" without metrics', () => {
+    expect(statisticValue('deaths', undefined)).toBe('—');
+  });
+});
+
+describe('Hub language', () => {
+  it.each([
+    ['en-GB', '🇬🇧 English (UK)'],
+    ['ja-JP', '🇯🇵 日本語'],
+    ['uk-UA', '🇺🇦 Українська'],
+    ['en-US', '—'],
+    ['toString', '—'],
+    ['', '—'],
+    [undefined, '—'],
+  ])('%j shows %j', (code, shown) => {
+    expect(languageName(code)).toBe(shown);
+  });
+});

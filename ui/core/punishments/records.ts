@@ -1,0 +1,70 @@
+// One punishment, warning or note of a player account, and how its status,
+// times and countdown read at a given moment. Record times are milliseconds
+// since 1970-01-01 UTC.
+
+export interface PlayerRecord {
+  id: string;
+  /** "BAN", "MUTE", "WARN", "NOTE"; other values are possible. */
+  type: string;
+  punishmentId?: string | number | null;
+  reason?: string;
+  duration?: string;
+  author?: string;
+  /** When it took effect; a BAN or MUTE without it is a legacy record. */
+  issuedAt?: number | null;
+  /** null: permanent; absent: not known. */
+  expiresAt?: number | null;
+  /** The record's date as the backend gives it. */
+  date?: string;
+  revokedAt?: number | null;
+  revokedBy?: string;
+  revokeReason?: string;
+}
+
+export const STATUSES = ['ACTIVE', 'EXPIRED', 'REVOKED', 'COMPLETED', 'LEGACY'] as const;
+export type PunishmentStatus = (typeof STATUSES)[number];
+
+export const isNote = (record: PlayerRecord): boolean => record.type === 'NOTE';
+
+export function punishmentStatus(record: PlayerRecord, now: number): PunishmentStatus {
+  if (record.revokedAt != null) return 'REVOKED';
+  if (record.type === 'BAN' || record.type === 'MUTE') {
+    if (record.issuedAt == null) return 'LEGACY';
+    const expiresAt = record.expiresAt;
+    return typeof expiresAt === 'number' && expiresAt <= now ? 'EXPIRED' : 'ACTIVE';
+  }
+  return 'COMPLETED';
+}
+
+/** "#" follows this in the views: the punishment number, or the record key without one. */
+export function recordNumber(record: PlayerRecord): string {
+  return String(record.punishmentId ?? record.id);
+}
+
+const britishDateTime = new Intl.DateTimeFormat('en-GB', {
+  day: '2-digit',
+  month: '2-digit',
+  year: 'numeric',
+  hour: '2-digit',
+  minute: '2-digit',
+  second: '2-digit',
+  hourCycle: 'h23',
+});
+
+/** A record time as "05/03/2024, 14:07:09"; null is permanent, absent not known. */
+export function formatRecordTime(time: number | null | undefined): string {
+  if (time === null) return 'Permanent';
+  if (time === undefined) return 'Not available';
+  return britishDateTime.format(time);
+}
+
+/** Time left until `expiresAt`, as "1d 2h 3m 4s", never below zero. */
+export function countdown(expiresAt: number | null | undefined, now: number): string {
+  if (expiresAt === null) return 'Permanent';
+  if (expiresAt === undefined || expiresAt === 0) return 'Not available';
+  const t = Math.floor(Math.max(0, expiresAt - now) / 1000);
+  const days = Math.floor(t / 86_400);
+  const hours = Math.floor((t % 86_400) / 3_600);
+  const minutes = Math.floor((t % 3_600) / 60);
+  return `${days}d ${hours}h ${minutes}m ${t % 60}s`;
+}

@@ -1,0 +1,68 @@
+// The session's backend calls: the four-call sign-in, the keepalive check
+// and the revocation of a token.
+import { jsonHeaders, timedFetch } from '../hooks/timedFetch';
+import { request, REQUEST_TIME_LIMIT_MS, statusMessage } from '../request';
+import { restBase } from '../services';
+import type { StaffProfile } from './SessionContext';
+
+export const DEVICE = 'TESSARON desktop';
+export const AUDIENCE = 'tessaron';
+
+/** The answer of "/auth/login". */
+interface LoginAnswer {
+  token?: string;
+}
+
+/** The answer of "/auth/permissions". */
+interface PermissionsAnswer {
+  permissions?: string[];
+}
+
+export interface SignedIn {
+  token: string;
+  profile: StaffProfile;
+}
+
+const textList = (value: unknown): string[] =>
+  Array.isArray(value) ? value.filter((item): item is string => typeof item === 'string') : [];
+
+/** A failure that carries no message; the sign-in view shows "Connection failed" for it. */
+const unusableAnswer = () => new Error();
+
+/**
+ * Signs in and admits the account to the console. A token issued by the
+ * first call is revoked, best effort, when any later call fails; the failure
+ * of the failed step is what the caller gets.
+ */
+export async function signIn(login: string, password: string): Promise<SignedIn> {
+  const issued = await request<LoginAnswer>('/auth/login', '', { login, password, device: DEVICE, audience: AUDIENCE });
+  const token = issued?.token;
+  if (typeof token !== 'string' || token === '') throw unusableAnswer();
+  try {
+    await request('/staff/access', token);
+    const me = await request<StaffProfile>('/auth/me', token);
+    const granted = await request<PermissionsAnswer>('/auth/permissions', token);
+    if (typeof me !== 'object' || me === null || Array.isArray(me)) throw unusableAnswer();
+    const username = typeof me.username === 'string' ? me.username : '';
+    return { token, profile: { ...me, username, roles: textList(me.roles), permissions: textList(granted?.permissions) } };
+  } catch (failure) {
+    revoke(token).catch(() => undefined);
+    throw failure;
+  }
+}
+
+/** One keepalive check: succeeds while the backend still admits the token. */
+export async function checkAccess(token: string, signal: AbortSignal): Promise<void> {
+  await request('/staff/access', token, undefined, signal);
+}
+
+/** Revokes a token: POST without a body or content type; only success counts. */
+export function revoke(token: string): Promise<void> {
+  return timedFetch(
+    `${restBase()}/auth/logout`,
+    { method: 'POST', headers: jsonHeaders(token), timeoutMs: REQUEST_TIME_LIMIT_MS },
+    async (response) => {
+      if (!response.ok) throw new Error(statusMessage(response.status));
+    },
+  );
+}

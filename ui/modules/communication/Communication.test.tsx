@@ -1,0 +1,333 @@
+import { act, fireEvent, render, screen } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { SessionContext } from '../../core/session/SessionContext';
+import Communication from './Communication';
+
+const REST = 'http://127.0.0.1:8787/api/v1';
+const LOAD = 'GET /communication?notices=1';
+const MARK = 'POST /communication';
+
+// ---- a small fake backend, routed by method and path -----------------------
+
+/** An answer; `lateBy` delays it by that many ms, deaf to any abort. */
+type Reply = { status?: number; json?: unknown; text?: string; lateBy?: number } | 'hang' | 'network';
+
+interface Call {
+  route: string;
+  headers: Record<string, string>;
+  body?: string;
+  signal: AbortSignal;
+}
+
+function fakeBackend() {
+  const calls: Call[] = [];
+  const replies = new Map<string, Reply[]>();
+  const aborted = () => new DOMException('The operation was aborted.', 'AbortError');
+
+  const fetch = vi.fn(async (url: string, init: RequestInit = {}) => {
+    const route = `${init.method ?? 'GET'} ${url.slice(REST.length)}`;
+    const signal = init.signal!;
+    calls.push({ route, headers: { ...(init.headers as Record<string, string>) }, body: init.body as string, signal });
+    const queue = replies.get(route) ?? [{ status: 404 }];
+    const reply = queue.length > 1 ? queue.shift()! : queue[0];
+    if (reply === 'network') throw new TypeError('Failed to fetch');
+    if (reply === 'hang') {
+      return new Promise<Response>((_resolve, reject) => {
+        if (signal.aborted) reject(aborted());
+        signal.addEventListener('abort', () => reject(aborted()));
+      });
+    }
+    if (reply.lateBy) await new Promise((resolve) => setTimeout(resolve, reply.lateBy));
+    return new Response(reply.text ?? JSON.stringify(reply.json ?? {}), { status: reply.status ?? 200 });
+  });
+  vi.stubGlobal('fetch', fetch);
+
+  return {
+    calls,
+    /** The replies for a route, in turn; the last one repeats. */
+    on: (route: string, ...queue: Reply[]) => replies.set(route, queue),
+    count: (route: string) => calls.filter((call) => call.route === route).length,
+    last: (route: string) => calls.filter((call) => call.route === route).at(-1)!,
+  };
+}
+
+const notices = (...list: { text: string; read?: boolean }[]) => ({ json: { notices: list.map((n, i) => ({ id: i + 1, ...n })) } });
+const unread = (count: number) => notices(...Array.from({ length: count }, (_, i) => ({ text: `n${i}` })));
+
+// ---- the view, driven like a user -------------------------------------------
+
+const elapse = (ms: number) =>
+  act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
+
+async function showNotices(token = 'tok-1') {
+  const view = (t: string) => (
+    <SessionContext.Provider value={{ token: t }}>
+      <Communication />
+    </SessionContext.Provider>
+  );
+  const { rerender, unmount } = render(view(token));
+  await elapse(0);
+  const dialog = () => document.querySelector('dialog.com-dialog') as HTMLDialogElement;
+  return {
+    dialog,
+    isOpen: () => dialog().open,
+    open: async () => {
+      fireEvent.click(screen.getByRole('button', { name: 'Notifications' }));
+      await elapse(0);
+    },
+    closeWith: async (way: 'button' | 'Escape') => {
+      if (way === 'button') fireEvent.click(screen.getByRole('button', { name: 'Close', hidden: true }));
+      else fireEvent.keyDown(dialog(), { key: 'Escape' });
+      await elapse(0);
+    },
+    markAllRead: async () => {
+      fireEvent.click(markButton());
+      await elapse(0);
+    },
+    markButton,
+    badge: () => document.querySelector('.com-bell .com-badge')?.textContent ?? null,
+    messages: () => [...document.querySelectorAll('.com-message')].map((p) => p.textContent),
+    alert: () => dialog().querySelector('[role="alert"]')?.textContent ?? null,
+    listText: () => dialog().querySelector('.com-list')!.textContent,
+    signIn: async (t: string) => {
+      rerender(view(t));
+      await elapse(0);
+    },
+    /** Unmounts the view and lets the aborted requests settle, without moving the clock. */
+    leave: async () => {
+      act(() => unmount());
+      await act(async () => {});
+    },
+  };
+}
+
+const markButton = () => screen.getByRole('button', { name: 'Mark all read', hidden: true }) as HTMLButtonElement;
+
+let backend: ReturnType<typeof fakeBackend>;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  backend = fakeBackend();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+// ---- the poll ---------------------------------------------------------------
+
+describe('notices poll', () => {
+  it('loads at once with the bearer token, then every 15 000 ms', async () => {
+    backend.on(LOAD, notices());
+    await showNotices();
+    expect(backend.count(LOAD)).toBe(1);
+    expect(backend.last(LOAD).headers).toEqual({ Authorization: 'Bearer tok-1' });
+    await elapse(14_999);
+    expect(backend.count(LOAD)).toBe(1);
+    await elapse(1);
+    expect(backend.count(LOAD)).toBe(2);
+    await elapse(15_000);
+    expect(backend.count(LOAD)).toBe(3);
+  });
+
+  it.each(['button', 'Escape'] as const)('restarts with a load when the dialog opens and when it closes (%s)', async (way) => {
+    backend.on(LOAD, notices());
+    const ui = await showNotices();
+    await elapse(10_000);
+    await ui.open();
+    expect(ui.isOpen()).toBe(true);
+    expect(backend.count(LOAD)).toBe(2);
+    await elapse(14_999);
+    expect(backend.count(LOAD)).toBe(2);
+    await elapse(1);
+    expect(backend.count(LOAD)).toBe(3);
+
+    await elapse(5_000);
+    await ui.closeWith(way);
+    expect(ui.isOpen()).toBe(false);
+    expect(backend.count(LOAD)).toBe(4);
+    await elapse(14_999);
+    expect(backend.count(LOAD)).toBe(4);
+    await elapse(1);
+    expect(backend.count(LOAD)).toBe(5);
+  });
+
+  it('abandons the load in flight at a restart without reporting it', async () => {
+    backend.on(LOAD, notices({ text: 'shown' }), 'hang');
+    const ui = await showNotices();
+    await elapse(15_000);
+    const inFlight = backend.last(LOAD);
+    await ui.open();
+    expect(inFlight.signal.aborted).toBe(true);
+    expect(ui.alert()).toBeNull();
+    expect(ui.messages()).toEqual(['● shown']);
+  });
+
+  it('drops an answer that arrives after its poll has restarted', async () => {
+    backend.on(LOAD, { ...notices({ text: 'stale' }), lateBy: 5_000 }, notices({ text: 'fresh' }));
+    const ui = await showNotices();
+    await elapse(1_000);
+    await ui.open();
+    expect(ui.messages()).toEqual(['● fresh']);
+    await elapse(4_000);
+    expect(ui.messages()).toEqual(['● fresh']);
+  });
+
+  it('restarts with the new bearer token when it changes', async () => {
+    backend.on(LOAD, 'hang');
+    const ui = await showNotices('tok-1');
+    const first = backend.last(LOAD);
+    await ui.signIn('tok-2');
+    expect(first.signal.aborted).toBe(true);
+    expect(backend.count(LOAD)).toBe(2);
+    expect(backend.last(LOAD).headers.Authorization).toBe('Bearer tok-2');
+  });
+
+  it('gives a load up after 7 000 ms and keeps the list shown', async () => {
+    backend.on(LOAD, notices({ text: 'kept' }), 'hang');
+    const ui = await showNotices();
+    await ui.open();
+    await elapse(6_999);
+    expect(backend.last(LOAD).signal.aborted).toBe(false);
+    expect(ui.alert()).toBeNull();
+    await elapse(1);
+    expect(ui.alert()).toBe('Notifications could not be loaded.');
+    expect(ui.messages()).toEqual(['● kept']);
+    expect(ui.badge()).toBe('1');
+  });
+
+  it.each<[string, Reply]>([
+    ['a failure status', { status: 500 }],
+    ['a refusal', { status: 401 }],
+    ['a network failure', 'network'],
+    ['an unreadable answer', { text: '{"notices": [' }],
+    ['notices that are not a list', { json: { notices: 'none' } }],
+  ])('reports %s, keeps the list, and clears the report at the next good load', async (_case, failure) => {
+    backend.on(LOAD, notices({ text: 'kept' }), failure, notices({ text: 'next' }));
+    const ui = await showNotices();
+    await ui.open();
+    expect(ui.alert()).toBe('Notifications could not be loaded.');
+    expect(ui.messages()).toEqual(['● kept']);
+    await elapse(15_000);
+    expect(ui.alert()).toBeNull();
+    expect(ui.messages()).toEqual(['● next']);
+  });
+
+  it.each<[string, Reply]>([
+    ['without notices', { json: {} }],
+    ['with notices null', { json: { notices: null } }],
+    ['with an empty list', notices()],
+  ])('says "No notifications." for an answer %s', async (_case, answer) => {
+    backend.on(LOAD, answer);
+    const ui = await showNotices();
+    await ui.open();
+    expect(ui.listText()).toBe('No notifications.');
+    expect(ui.badge()).toBeNull();
+  });
+
+  it('shows only the failure when nothing was ever loaded', async () => {
+    backend.on(LOAD, { status: 503 });
+    const ui = await showNotices();
+    await ui.open();
+    expect(ui.alert()).toBe('Notifications could not be loaded.');
+    expect(ui.listText()).toBe('');
+  });
+});
+
+// ---- badge and list ---------------------------------------------------------
+
+describe('badge and list', () => {
+  it.each<[string, Reply, string | null]>([
+    ['nothing loaded yet', 'hang', null],
+    ['no notices', notices(), null],
+    ['only read ones', notices({ text: 'a', read: true }), null],
+    ['read false and read absent', notices({ text: 'a', read: false }, { text: 'b' }, { text: 'c', read: true }), '2'],
+    ['150 unread, uncapped', unread(150), '150'],
+  ])('badge with %s', async (_case, answer, badge) => {
+    backend.on(LOAD, answer);
+    const ui = await showNotices();
+    expect(ui.badge()).toBe(badge);
+  });
+
+  it('marks the unread ones and keeps line breaks, in the order received', async () => {
+    backend.on(LOAD, notices({ text: 'Line one\nline two' }, { text: 'Seen', read: true }));
+    const ui = await showNotices();
+    await ui.open();
+    expect(ui.messages()).toEqual(['● Line one\nline two', 'Seen']);
+    expect(ui.dialog().getAttribute('aria-labelledby')).toBe('com-notices-title');
+    expect(document.getElementById('com-notices-title')?.textContent).toBe('Notifications');
+  });
+});
+
+// ---- Mark all read ----------------------------------------------------------
+
+describe('Mark all read', () => {
+  it('posts the read action, marks every listed notice read and clears the failure', async () => {
+    backend.on(LOAD, notices({ text: 'a' }, { text: 'b', read: true }), { status: 500 });
+    backend.on(MARK, { status: 204, text: '' });
+    const ui = await showNotices();
+    await ui.open();
+    expect(ui.alert()).toBe('Notifications could not be loaded.');
+
+    await ui.markAllRead();
+    const post = backend.last(MARK);
+    expect(JSON.parse(post.body!)).toEqual({ action: 'read' });
+    expect(post.headers).toEqual({ Authorization: 'Bearer tok-1', 'Content-Type': 'application/json' });
+    expect(ui.messages()).toEqual(['a', 'b']);
+    expect(ui.badge()).toBeNull();
+    expect(ui.alert()).toBeNull();
+    expect(ui.markButton().disabled).toBe(true);
+  });
+
+  it.each<[string, Reply, number]>([
+    ['a failure status', { status: 500 }, 0],
+    ['a network failure', 'network', 0],
+    ['the 7 000 ms limit', 'hang', 7_000],
+  ])('reports %s and keeps the marks', async (_case, failure, limit) => {
+    backend.on(LOAD, notices({ text: 'a' }));
+    backend.on(MARK, failure);
+    const ui = await showNotices();
+    await ui.open();
+    await ui.markAllRead();
+    if (limit) {
+      await elapse(limit - 1);
+      expect(ui.alert()).toBeNull();
+      await elapse(1);
+    }
+    expect(ui.alert()).toBe('Notifications could not be marked as read.');
+    expect(ui.messages()).toEqual(['● a']);
+    expect(ui.badge()).toBe('1');
+    expect(ui.markButton().disabled).toBe(false);
+  });
+
+  it('is disabled while every listed notice is read', async () => {
+    backend.on(LOAD, notices({ text: 'a', read: true }));
+    const ui = await showNotices();
+    await ui.open();
+    expect(ui.markButton().disabled).toBe(true);
+  });
+});
+
+// ---- lifetime ---------------------------------------------------------------
+
+describe('when the view goes', () => {
+  it('stops its poll, its time limits and the requests in flight', async () => {
+    expect(vi.getTimerCount()).toBe(0);
+    backend.on(LOAD, notices({ text: 'a' }), 'hang');
+    backend.on(MARK, 'hang');
+    const ui = await showNotices();
+    await ui.open();
+    await ui.markAllRead();
+    expect(vi.getTimerCount()).toBe(3); // the poll, and the time limits of the load and the marking
+
+    await ui.leave();
+    expect(vi.getTimerCount()).toBe(0);
+    expect([backend.last(LOAD), backend.last(MARK)].map((call) => call.signal.aborted)).toEqual([true, true]);
+    const made = backend.calls.length;
+    await elapse(60_000);
+    expect(backend.calls.length).toBe(made);
+  });
+});
