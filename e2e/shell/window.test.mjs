@@ -1,0 +1,204 @@
+// The real shell under Xvfb: its window, its limits, the page it serves,
+// and a clean exit when the window closes.
+import { after, before, describe, it, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startDisplay } from '../lib/display.mjs';
+import { descendants, exitWithin, isRunning, poll, start, stop } from '../lib/processes.mjs';
+import { startShellSession } from '../lib/shell_session.mjs';
+import {
+  closeWindow,
+  findWindow,
+  pressKeys,
+  resizeWindow,
+  screenColours,
+  waitForGeometry,
+  windowGeometry,
+  windowPid,
+  windowTitle,
+} from '../lib/x11.mjs';
+
+const shellBinary = process.env.TESSARON_SHELL;
+const automationBinary = process.env.TESSARON_AUTOMATION_SHELL;
+const pageBackground = 'srgb(16,18,23)';
+const screenSize = { width: 1920, height: 1080 };
+
+let screen;
+let scratch;
+before(async () => {
+  assert.ok(shellBinary, 'TESSARON_SHELL names the shell to test');
+  screen = await startDisplay({ size: `${screenSize.width}x${screenSize.height}` });
+  scratch = mkdtempSync(join(tmpdir(), 'tessaron-window-'));
+});
+after(async () => {
+  await screen?.stop();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
+});
+
+const isDark = (colour) => {
+  const [r, g, b] = /srgb\((\d+),(\d+),(\d+)\)/.exec(colour).slice(1).map(Number);
+  return Math.max(r, g, b) < 64;
+};
+
+// Points well inside the web view of a window at `g` (below the menu bar):
+// two corners, and the centre unless only the corners are asked for.
+const insideView = (g, { corners = false } = {}) => [
+  { x: g.x + 20, y: g.y + g.height - 20 },
+  { x: g.x + g.width - 20, y: g.y + 60 },
+  ...(corners ? [] : [{ x: g.x + g.width / 2, y: g.y + g.height / 2 }]),
+];
+
+// Waits until the screen shows colours that `accept` takes at `points`.
+async function expectOnScreen(points, accept, what) {
+  const shot = join(scratch, 'screen.png');
+  let seen = [];
+  await poll(async () => (seen = await screenColours(screen.env, points, shot)).every(accept), { what }).catch(
+    (error) => {
+      throw new Error(`${error.message}; seen ${seen.join(' ')}`);
+    },
+  );
+}
+
+test('the released shell opens its window, holds its limits, shows the page and exits cleanly', async () => {
+  const env = screen.env;
+  const shell = start(shellBinary, [], { env });
+  try {
+    const id = await findWindow(env, 'TESSARON');
+    assert.equal(await windowTitle(env, id), 'TESSARON');
+
+    const opened = await waitForGeometry(env, id, (g) => g.width === 1440 && g.height === 900, 'a 1440x900 window');
+    // Centred; the frame's title bar moves the inner area down a little.
+    assert.ok(Math.abs(opened.x + opened.width / 2 - screenSize.width / 2) <= 2, `centred across: ${opened.x}`);
+    assert.ok(Math.abs(opened.y + opened.height / 2 - screenSize.height / 2) <= 40, `centred down: ${opened.y}`);
+
+    // WebKit's own empty page is white: a dark view means the served page
+    // and its stylesheet were painted (the exact colour is checked below).
+    await expectOnScreen(insideView(opened, { corners: true }), isDark, 'the served page painted in the view');
+
+    await resizeWindow(env, id, 800, 600);
+    await waitForGeometry(env, id, (g) => g.width === 1000 && g.height === 700, 'the 1000x700 minimum');
+
+    // F11 is the View menu's Fullscreen: the page declines the key and the
+    // menu's shortcut takes it.
+    await pressKeys(env, id, 'F11');
+    await waitForGeometry(env, id, (g) => g.width === screenSize.width && g.height === screenSize.height, 'full screen');
+    await pressKeys(env, id, 'F11');
+    await waitForGeometry(env, id, (g) => g.width === 1000 && g.height === 700, 'the window back from full screen');
+
+    // The menu bar from the keyboard: F10, then the application menu's first
+    // item, About.
+    await pressKeys(env, id, 'F10', 'Return', 'Return');
+    const about = await findWindow(env, 'About TESSARON', { timeout: 5000 });
+    await pressKeys(env, about, 'Escape');
+    await poll(async () => !(await findWindow(env, 'About TESSARON', { timeout: 0 }).catch(() => null)), {
+      timeout: 5000,
+      what: 'the About panel to close',
+    });
+
+    const helpers = descendants(shell.pid);
+    assert.ok(helpers.length >= 2, `WebKit's helper processes run under the shell: ${helpers}`);
+    await closeWindow(env, id);
+    assert.deepEqual(await exitWithin(shell, 2000), { code: 0, signal: null }, 'status 0 within 2 s');
+    assert.deepEqual(helpers.filter(isRunning), [], 'no helper process outlives the shell');
+    assert.equal(shell.stderrText, '', 'nothing on standard error');
+  } finally {
+    await stop(shell);
+  }
+});
+
+describe('the automation build under WebDriver', { skip: !automationBinary }, () => {
+  let session;
+  let driver;
+  let id;
+  before(async () => {
+    session = await startShellSession({ binary: automationBinary, env: screen.env });
+    driver = session.driver;
+    await driver.wait(async () => (await driver.executeScript('return document.readyState')) === 'complete', 10_000);
+    id = await findWindow(screen.env, 'TESSARON');
+  });
+  after(() => session?.quit());
+
+  it('is the shell, showing the page of its bundle', async () => {
+    const capabilities = await driver.getCapabilities();
+    assert.equal(capabilities.get('browserName'), 'TESSARON');
+    assert.equal(capabilities.get('browserVersion'), '0.1.43');
+    assert.equal(await driver.getCurrentUrl(), 'tessaron://localhost/');
+    assert.equal(await driver.getTitle(), 'TESSARON');
+  });
+
+  it('ran the page: its stylesheet applied and its entry module evaluated once', async () => {
+    const page = await driver.executeScript(`
+      const painted = [document.documentElement, document.body]
+        .map((e) => getComputedStyle(e).backgroundColor)
+        .find((c) => c !== 'rgba(0, 0, 0, 0)');
+      const entry = document.querySelector('script[type="module"]');
+      return { background: painted, entry: entry && new URL(entry.src).pathname, origin: location.origin };
+    `);
+    assert.equal(page.background, 'rgb(16, 18, 23)');
+    assert.equal(page.origin, 'tessaron://localhost');
+    assert.match(page.entry ?? '', /^\/assets\/index-[\w-]+\.js$/);
+
+    // A module runs once per address it is loaded under, so the entry module
+    // ran once if the shell was asked for the entry script once.
+    const answers = session.log().split('\n').filter((line) => line.startsWith('tessaron: answered '));
+    assert.equal(answers.filter((line) => line.endsWith(` ${page.entry}`)).length, 1, answers.join('\n'));
+    assert.deepEqual(answers.filter((line) => !line.startsWith('tessaron: answered 200 ')), [], 'every request found');
+  });
+
+  it('answers a path the bundle does not hold with an empty 404 and goes on serving', async () => {
+    const fetched = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const get = (path) => fetch(path).then(async (r) => [path, r.status, (await r.text()).length]);
+      get('/assets/missing.js').then((missing) => get('/').then((root) => done([missing, root])), (e) => done(String(e)));
+    `);
+    assert.deepEqual(fetched[0], ['/assets/missing.js', 404, 0]);
+    assert.equal(fetched[1][1], 200);
+    assert.ok(fetched[1][2] > 0, 'the entry page has content');
+  });
+
+  it('puts the page background on the screen', async () => {
+    // With the page's content hidden, what the screen shows of the view is
+    // the background that only the served stylesheet sets.
+    const shown = await windowGeometry(screen.env, id);
+    await driver.executeScript(`document.getElementById('root').style.visibility = 'hidden'`);
+    try {
+      await expectOnScreen(insideView(shown), (c) => c === pageBackground, `the page background ${pageBackground}`);
+    } finally {
+      await driver.executeScript(`document.getElementById('root').style.visibility = ''`);
+    }
+  });
+
+  it("lets the page's fields have their shortcuts first, and has no keyboard zoom", async () => {
+    await driver.executeScript(`
+      const field = Object.assign(document.createElement('input'), { id: 'probe', value: 'hello' });
+      field.style.cssText = 'position: fixed; top: 8px; left: 8px; z-index: 10';
+      window.keysSeen = [];
+      field.addEventListener('keydown', (e) => e.ctrlKey && e.key.length === 1 && window.keysSeen.push(e.key));
+      document.body.append(field);
+      field.focus();
+    `);
+    const field = () => driver.executeScript('return [document.getElementById("probe").value, window.keysSeen]');
+    await pressKeys(screen.env, id, 'ctrl+a', 'ctrl+c', 'End', 'ctrl+v');
+    await poll(async () => (await field())[0] === 'hellohello', { what: 'select all, copy and paste in the field' });
+    await pressKeys(screen.env, id, 'ctrl+z');
+    await poll(async () => (await field())[0] === 'hello', { what: 'undo in the field' });
+    assert.deepEqual((await field())[1], ['a', 'c', 'v', 'z'], 'the page saw every shortcut');
+
+    // The page keeps its width in CSS pixels through the usual zoom keys.
+    const width = () => driver.executeScript('return window.innerWidth');
+    const before = await width();
+    await pressKeys(screen.env, id, 'ctrl+plus', 'ctrl+equal', 'ctrl+minus', 'ctrl+0');
+    await poll(async () => (await field())[1].length === 8, { what: 'the page to see the zoom keys' });
+    assert.equal(await width(), before, 'no keyboard zoom');
+  });
+
+  it('ends, helpers and all, when WebDriver closes its view', async () => {
+    const pid = await windowPid(screen.env, id);
+    const helpers = descendants(pid);
+    await session.quit();
+    await poll(() => !isRunning(pid), { timeout: 2000, what: 'the shell to end when WebDriver closes its view' });
+    assert.deepEqual(helpers.filter(isRunning), [], 'no helper process outlives the shell');
+  });
+});

@@ -1,0 +1,75 @@
+// The application's constant configuration: fixed at build time, read by
+// every platform layer, changed by nothing at run time.
+#pragma once
+
+#include <string_view>
+
+#ifndef TESSARON_DEV_URL
+#define TESSARON_DEV_URL ""
+#endif
+
+namespace tessaron::config {
+
+struct Version {
+  int major;
+  int minor;
+  int micro;
+};
+
+struct Window {
+  std::string_view label;
+  std::string_view title;
+  int width;  // inner (content) area, logical pixels
+  int height;
+  int min_width;
+  int min_height;
+  bool resizable;
+  bool centred;
+  bool fullscreen_at_start;
+  bool maximised_at_start;
+};
+
+struct Application {
+  std::string_view product_name;
+  std::string_view version;
+  Version version_parts;
+  std::string_view identifier;
+  // The private scheme that serves the embedded page, and its start address.
+  std::string_view scheme;
+  std::string_view start_url;
+  // Development builds only: the page comes from this server instead of the
+  // embedded bundle. Empty in every released build.
+  std::string_view dev_url;
+  Window main_window;
+};
+
+inline constexpr Application application{
+    .product_name = "TESSARON",
+    .version = "0.1.43",
+    .version_parts = {0, 1, 43},
+    .identifier = "studio.quillmere.tessaron",
+    .scheme = "tessaron",
+    .start_url = "tessaron://localhost/",
+    .dev_url = TESSARON_DEV_URL,
+    .main_window =
+        {
+            .label = "main",
+            .title = "TESSARON",
+            .width = 1440,
+            .height = 900,
+            .min_width = 1000,
+            .min_height = 700,
+            .resizable = true,
+            .centred = true,
+            .fullscreen_at_start = false,
+            .maximised_at_start = false,
+        },
+};
+
+// The address the main window opens: the embedded bundle's entry page, or
+// the development server in a development build.
+constexpr std::string_view page_url(const Application& app = application) {
+  return app.dev_url.empty() ? app.start_url : app.dev_url;
+}
+
+}  // namespace tessaron::config

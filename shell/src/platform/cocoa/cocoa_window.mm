@@ -1,0 +1,71 @@
+// The main window on macOS: one WKWebView filling an NSWindow.
+#import <objc/runtime.h>
+
+#include <string>
+
+#include "cocoa_shell.hpp"
+
+@interface TessaronWindowDelegate : NSObject <NSWindowDelegate>
+@property(nonatomic, copy) void (^onClose)(void);
+@end
+
+@implementation TessaronWindowDelegate
+- (void)windowWillClose:(NSNotification*)notification {
+  self.onClose();
+}
+@end
+
+namespace tessaron::cocoa {
+namespace {
+
+NSString* text(std::string_view value) {
+  return [[NSString alloc] initWithBytes:value.data() length:value.size() encoding:NSUTF8StringEncoding];
+}
+
+WKWebView* make_web_view(const Context& context, id<WKURLSchemeHandler> scheme) {
+  WKWebViewConfiguration* configuration = [[WKWebViewConfiguration alloc] init];
+  // Nothing persists between starts: no cookies, storage or cache on disk.
+  configuration.websiteDataStore = [WKWebsiteDataStore nonPersistentDataStore];
+  [configuration setURLSchemeHandler:scheme forURLScheme:text(context.config.scheme)];
+  WKWebView* view = [[WKWebView alloc] initWithFrame:NSZeroRect configuration:configuration];
+  // Page zoom by keyboard and gesture stays off.
+  view.allowsMagnification = NO;
+  return view;
+}
+
+}  // namespace
+
+Result<NSWindow*> open_main_window(const Context& context, id<WKURLSchemeHandler> scheme, void (^on_close)(void)) {
+  const auto& settings = context.config.main_window;
+  NSWindowStyleMask style = NSWindowStyleMaskTitled | NSWindowStyleMaskClosable | NSWindowStyleMaskMiniaturizable;
+  if (settings.resizable) style |= NSWindowStyleMaskResizable;
+  NSWindow* window = [[NSWindow alloc] initWithContentRect:NSMakeRect(0, 0, settings.width, settings.height)
+                                                 styleMask:style
+                                                   backing:NSBackingStoreBuffered
+                                                     defer:NO];
+  if (window == nil) return Error{"the main window cannot be created"};
+  window.releasedWhenClosed = NO;
+  window.title = text(settings.title);
+  window.contentMinSize = NSMakeSize(settings.min_width, settings.min_height);
+  window.collectionBehavior = NSWindowCollectionBehaviorFullScreenPrimary;
+  window.restorable = NO;  // nothing of the window is kept between starts
+
+  TessaronWindowDelegate* delegate = [[TessaronWindowDelegate alloc] init];
+  delegate.onClose = on_close;
+  window.delegate = delegate;
+  // The window holds its delegate only weakly; tie it to the window.
+  objc_setAssociatedObject(window, @selector(delegate), delegate, OBJC_ASSOCIATION_RETAIN);
+
+  WKWebView* view = make_web_view(context, scheme);
+  window.contentView = view;
+  NSURL* start = [NSURL URLWithString:text(config::page_url(context.config))];
+  if (start == nil) return Error{"the start address is not a valid URL"};
+  [view loadRequest:[NSURLRequest requestWithURL:start]];
+
+  if (settings.centred) [window center];
+  [window makeKeyAndOrderFront:nil];
+  if (settings.fullscreen_at_start) [window toggleFullScreen:nil];
+  return window;
+}
+
+}  // namespace tessaron::cocoa

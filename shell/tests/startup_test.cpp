@@ -1,0 +1,214 @@
+// Start-up: the context, its thread, and the exit status of every step
+// failing, on a fake platform.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "app.hpp"
+#include "embedded.hpp"
+
+namespace tessaron {
+namespace {
+
+TEST(Context, IsAssembledFromTheConfigurationAndTheEmbeddedBundle) {
+  auto context = assemble_embedded_context();
+  ASSERT_TRUE(context) << context.error().message;
+  EXPECT_EQ(context->config.product_name, "TESSARON");
+  EXPECT_EQ(context->config.version, "0.1.43");
+  EXPECT_EQ(context->config.identifier, "studio.quillmere.tessaron");
+  EXPECT_EQ(context->package.name, "TESSARON");
+  EXPECT_EQ(context->package.version, "0.1.43");
+  const auto& window = context->config.main_window;
+  EXPECT_EQ(window.title, "TESSARON");
+  EXPECT_EQ(window.width, 1440);
+  EXPECT_EQ(window.height, 900);
+  EXPECT_EQ(window.min_width, 1000);
+  EXPECT_EQ(window.min_height, 700);
+  EXPECT_TRUE(window.resizable);
+  EXPECT_FALSE(window.fullscreen_at_start || window.maximised_at_start);
+  EXPECT_EQ(context->icon.width, 32);
+  EXPECT_EQ(context->icon.rgba.size(), 4096u);
+  EXPECT_EQ(context->assets.entries().size(), embedded::assets().size());
+}
+
+TEST(Context, TheReleasedPageIsTheEmbeddedBundle) {
+  EXPECT_EQ(config::page_url(), "tessaron://localhost/");
+  auto development = config::application;
+  development.dev_url = "http://127.0.0.1:5174";
+  EXPECT_EQ(config::page_url(development), "http://127.0.0.1:5174");
+}
+
+TEST(Context, RefusesWhatABrokenBuildWouldHaveProduced) {
+  const auto bundle = embedded::assets();
+  const auto icon = embedded::window_icon_rgba();
+  const StoredAsset unsorted[] = {bundle.back(), bundle.front()};
+  const StoredAsset duplicated[] = {bundle.front(), bundle.front()};
+  const StoredAsset without_entry_page[] = {bundle.front()};
+  ASSERT_NE(bundle.front().path, "/index.html");
+
+  const struct {
+    std::span<const StoredAsset> table;
+    std::span<const std::uint8_t> icon;
+    std::string message;
+  } cases[] = {
+      {unsorted, icon, "the asset table is not sorted by path"},
+      {duplicated, icon, "the asset table is not sorted by path"},
+      {without_entry_page, icon, "the asset table has no /index.html"},
+      {bundle, icon.first(4095), "the window icon has 4095 bytes instead of 4096"},
+  };
+  for (const auto& c : cases) {
+    auto context = assemble_context(c.table, c.icon);
+    ASSERT_FALSE(context) << c.message;
+    EXPECT_EQ(context.error().message, c.message);
+  }
+}
+
+// Makes new threads default to a small stack for the life of the guard, so
+// that an 8 MiB stack can only come from the code under test.
+class SmallDefaultStack {
+ public:
+  SmallDefaultStack() {
+    pthread_getattr_default_np(&saved_);
+    pthread_attr_t small;
+    pthread_attr_init(&small);
+    pthread_attr_setstacksize(&small, 256 * 1024);
+    pthread_setattr_default_np(&small);
+    pthread_attr_destroy(&small);
+  }
+  ~SmallDefaultStack() {
+    pthread_setattr_default_np(&saved_);
+    pthread_attr_destroy(&saved_);
+  }
+
+ private:
+  pthread_attr_t saved_;
+};
+
+TEST(ContextThread, AssemblesOnANamedThreadWithAn8MiBStackWhileTheCallerWaits) {
+  const SmallDefaultStack small_default;
+  const pthread_t caller = pthread_self();
+  bool on_other_thread = false;
+  std::string name;
+  std::size_t stack_bytes = 0;
+  auto context = create_context_on_thread([&]() -> Result<Context> {
+    on_other_thread = !pthread_equal(pthread_self(), caller);
+    char buffer[16] = {};
+    pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+    name = buffer;
+    pthread_attr_t attributes;
+    pthread_getattr_np(pthread_self(), &attributes);
+    pthread_attr_getstacksize(&attributes, &stack_bytes);
+    pthread_attr_destroy(&attributes);
+    return assemble_embedded_context();
+  });
+  ASSERT_TRUE(context) << context.error().message;
+  EXPECT_TRUE(on_other_thread);
+  EXPECT_EQ(name, "app-context");
+  EXPECT_GE(stack_bytes, 8u * 1024 * 1024);
+  EXPECT_EQ(context->config.product_name, "TESSARON");
+}
+
+// What start-up asked of the fake platform.
+struct Record {
+  int windows_opened = 0;
+  bool stopped = false;
+};
+
+// A platform whose loop "runs" by calling on_ready and then ends as if the
+// window had been closed, unless the window failed: then start-up must have
+// stopped the loop itself.
+class FakeApplication final : public platform::Application {
+ public:
+  FakeApplication(Record& record, std::string window_failure)
+      : record_(record), window_failure_(std::move(window_failure)) {}
+
+  void run_loop(std::function<void()> on_ready) override {
+    on_ready();
+    if (!window_failure_.empty() && !record_.stopped) {
+      std::fputs("the loop was never stopped\n", stderr);
+      std::_Exit(3);
+    }
+  }
+  Result<void> open_main_window() override {
+    ++record_.windows_opened;
+    if (!window_failure_.empty()) return Error{window_failure_};
+    return {};
+  }
+  void stop_loop() override { record_.stopped = true; }
+
+ private:
+  Record& record_;
+  std::string window_failure_;
+};
+
+Startup fake_startup(Record& record, std::string window_failure = "") {
+  return {
+      .start_thread = pthread_create,
+      .assemble_context = assemble_embedded_context,
+      .build_application = [&record, window_failure](const Context&) -> Result<std::unique_ptr<platform::Application>> {
+        return std::unique_ptr<platform::Application>(std::make_unique<FakeApplication>(record, window_failure));
+      },
+  };
+}
+
+TEST(Startup, OpensTheWindowOnceTheLoopRunsAndReturnsWhenTheLoopEnds) {
+  Record record;
+  start(fake_startup(record));
+  EXPECT_EQ(record.windows_opened, 1);
+  EXPECT_FALSE(record.stopped);
+}
+
+class StartupFailure : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(StartupFailure, TheContextThreadCannotBeStarted) {
+  Record record;
+  Startup steps = fake_startup(record);
+  steps.start_thread = [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; };
+  EXPECT_EXIT(start(steps), ::testing::ExitedWithCode(101),
+              "^unable to create thread with 8MiB stack: Resource temporarily unavailable\n$");
+}
+
+TEST_F(StartupFailure, AssemblingTheContextFails) {
+  Record record;
+  Startup steps = fake_startup(record);
+  steps.assemble_context = []() -> Result<Context> { return Error{"the asset table has no /index.html"}; };
+  EXPECT_EXIT(start(steps), ::testing::ExitedWithCode(101),
+              "^the generated application context panicked during creation: the asset table has no /index.html\n$");
+}
+
+TEST_F(StartupFailure, AssemblingTheContextThrows) {
+  Record record;
+  Startup steps = fake_startup(record);
+  steps.assemble_context = []() -> Result<Context> { throw std::runtime_error("out of memory"); };
+  EXPECT_EXIT(start(steps), ::testing::ExitedWithCode(101),
+              "^the generated application context panicked during creation: out of memory\n$");
+  steps.assemble_context = []() -> Result<Context> { throw 42; };
+  EXPECT_EXIT(start(steps), ::testing::ExitedWithCode(101),
+              "^the generated application context panicked during creation\n$");
+}
+
+TEST_F(StartupFailure, BuildingTheApplicationFails) {
+  Record record;
+  Startup steps = fake_startup(record);
+  steps.build_application = [](const Context&) -> Result<std::unique_ptr<platform::Application>> {
+    return Error{"Cannot open display"};
+  };
+  EXPECT_EXIT(start(steps), ::testing::ExitedWithCode(101), "^failed to build the application: Cannot open display\n$");
+}
+
+TEST_F(StartupFailure, CreatingTheWindowFailsAfterTheLoopIsStopped) {
+  Record record;
+  Startup steps = fake_startup(record, "the web view cannot be created");
+  EXPECT_EXIT(start(steps), ::testing::ExitedWithCode(101), "^Failed to setup app: the web view cannot be created\n$");
+}
+
+}  // namespace
+}  // namespace tessaron
