@@ -1,0 +1,118 @@
+-- The devserver's schema, as a list of migrations. The database records the
+-- last one applied in PRAGMA user_version; at start every later one runs in
+-- its own transaction. Append new migrations; never edit an applied one.
+-- Times are milliseconds since 1970-01-01 UTC unless a column says otherwise.
+
+-- migration: 1
+CREATE TABLE accounts (
+  id              TEXT PRIMARY KEY,
+  username        TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  email           TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  password_hash   TEXT,                  -- argon2id; NULL: the account cannot sign in
+  rank            TEXT NOT NULL DEFAULT 'Player',
+  joined_at       INTEGER NOT NULL,
+  language        TEXT,
+  minecraft_uuid  TEXT,
+  minecraft_name  TEXT,
+  game_connection TEXT
+);
+
+CREATE TABLE roles (
+  id    INTEGER PRIMARY KEY,
+  name  TEXT NOT NULL UNIQUE,
+  level INTEGER NOT NULL
+);
+
+CREATE TABLE role_permissions (
+  role_id    INTEGER NOT NULL REFERENCES roles(id) ON DELETE CASCADE,
+  permission TEXT NOT NULL,
+  PRIMARY KEY (role_id, permission)
+);
+
+CREATE TABLE account_roles (
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  role_id    INTEGER NOT NULL REFERENCES roles(id) ON DELETE CASCADE,
+  PRIMARY KEY (account_id, role_id)
+);
+
+CREATE TABLE sessions (
+  id           TEXT PRIMARY KEY,         -- public id, shown in the sessions list
+  token_hash   TEXT NOT NULL UNIQUE,     -- BLAKE2b of the bearer token, hex
+  account_id   TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  device_name  TEXT NOT NULL,
+  audience     TEXT NOT NULL,
+  peer         TEXT NOT NULL,
+  created_at   INTEGER NOT NULL,
+  last_seen_at INTEGER NOT NULL,
+  expires_at   INTEGER NOT NULL,
+  revoked_at   INTEGER
+);
+CREATE INDEX sessions_by_account ON sessions(account_id);
+
+CREATE TABLE security_events (
+  id         INTEGER PRIMARY KEY,
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  action     TEXT NOT NULL,
+  peer       TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX security_events_by_account ON security_events(account_id, created_at);
+
+CREATE TABLE notices (
+  id         INTEGER PRIMARY KEY,
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  text       TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  read_at    INTEGER
+);
+CREATE INDEX notices_by_account ON notices(account_id, created_at);
+
+CREATE TABLE tickets (
+  id         INTEGER PRIMARY KEY,
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  subject    TEXT NOT NULL,
+  status     TEXT NOT NULL CHECK (status IN ('open', 'pending', 'closed')),
+  created_at INTEGER NOT NULL
+);
+
+CREATE TABLE reports (
+  id          INTEGER PRIMARY KEY,
+  reporter_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  target_id   TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  reason      TEXT NOT NULL,
+  status      TEXT NOT NULL CHECK (status IN ('open', 'reviewing', 'resolved', 'rejected')),
+  created_at  INTEGER NOT NULL
+);
+
+CREATE TABLE player_metrics (
+  account_id         TEXT PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+  play_time_seconds  INTEGER NOT NULL,
+  blocks_mined       INTEGER NOT NULL,
+  blocks_placed      INTEGER NOT NULL,
+  distance_walked    REAL NOT NULL,      -- metres
+  flight_time        INTEGER NOT NULL,   -- seconds
+  explored_area      INTEGER NOT NULL,   -- chunks
+  mobs_defeated      INTEGER NOT NULL,
+  deaths             INTEGER NOT NULL,
+  quests_completed   INTEGER NOT NULL
+);
+
+-- Punishments, warnings and notes. Expiry: permanent = 1 means "never";
+-- otherwise expires_at NULL means "not known" (warnings, notes, old imports).
+CREATE TABLE player_records (
+  id             INTEGER PRIMARY KEY,
+  account_id     TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  type           TEXT NOT NULL,
+  punishment_id  INTEGER NOT NULL UNIQUE,
+  reason         TEXT NOT NULL,
+  duration       TEXT,
+  author         TEXT NOT NULL,
+  created_at     INTEGER NOT NULL,
+  issued_at      INTEGER,               -- NULL: a legacy record from before issue times were kept
+  expires_at     INTEGER,
+  permanent      INTEGER NOT NULL DEFAULT 0,
+  revoked_at     INTEGER,
+  revoked_by     TEXT,
+  revoke_reason  TEXT
+);
+CREATE INDEX player_records_by_account ON player_records(account_id, created_at);

@@ -1,0 +1,66 @@
+#pragma once
+#include <boost/beast/http/status.hpp>
+#include <boost/beast/http/verb.hpp>
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tessaron {
+
+namespace http = boost::beast::http;
+using json = nlohmann::json;
+
+// What the server needs of one HTTP request, taken from the wire form.
+struct ApiRequest {
+  http::verb method = http::verb::get;
+  std::string target;      // as sent
+  std::string path;        // target without the query, still percent-encoded
+  std::string query_text;  // after "?", without it
+  std::map<std::string, std::string> query;  // decoded
+  std::string authorization;
+  std::string origin;
+  bool has_origin = false;
+  std::string content_type;
+  std::string body;
+  std::string peer;  // remote address
+};
+
+// Fills path, query_text and query from target.
+void split_target(ApiRequest& request);
+// Percent-decoding; `plus_is_space` for query components. Nothing on a malformed escape.
+std::optional<std::string> percent_decode(std::string_view text, bool plus_is_space);
+
+struct ApiResponse {
+  http::status status = http::status::ok;
+  std::optional<json> body;     // absent: an empty body (204)
+  std::optional<std::string> raw_body;  // sent as it is, overriding `body`
+  std::vector<std::pair<std::string, std::string>> headers;
+
+  static ApiResponse of(json body, http::status status = http::status::ok);
+  static ApiResponse no_content();
+  static ApiResponse error(http::status status, std::string message);
+  std::string body_text() const;
+};
+
+// Thrown by handlers to refuse a request: becomes {"error": message}.
+class HttpError : public std::runtime_error {
+ public:
+  HttpError(http::status status, std::string message) : std::runtime_error(std::move(message)), status(status) {}
+  http::status status;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+[[noreturn]] inline void bad_request(std::string message) {
+  throw HttpError(http::status::bad_request, std::move(message));
+}
+[[noreturn]] inline void forbidden(std::string message) { throw HttpError(http::status::forbidden, std::move(message)); }
+[[noreturn]] inline void not_found(std::string message) { throw HttpError(http::status::not_found, std::move(message)); }
+[[noreturn]] inline void conflict(std::string message) { throw HttpError(http::status::conflict, std::move(message)); }
+
+}  // namespace tessaron

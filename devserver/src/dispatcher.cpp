@@ -1,0 +1,99 @@
+#include "dispatcher.hpp"
+
+#include "services.hpp"
+
+namespace tessaron {
+namespace {
+
+constexpr std::string_view rest_base = "/api/v1";
+constexpr std::string_view test_base = "/__test";
+
+std::optional<std::string_view> under(std::string_view path, std::string_view base) {
+  if (path.rfind(base, 0) != 0) return std::nullopt;
+  const auto rest = path.substr(base.size());
+  if (!rest.empty() && rest.front() != '/') return std::nullopt;
+  return rest;
+}
+
+ApiResponse injected(const Fault& fault) {
+  switch (fault.kind) {
+    case Fault::Kind::bad_json: {
+      ApiResponse response;
+      response.raw_body = "<!doctype html><p>Injected answer that is not JSON";
+      return response;
+    }
+    case Fault::Kind::hang:
+      return ApiResponse::error(http::status::gateway_timeout, "Injected delay (test control).");
+    case Fault::Kind::status:
+      break;
+  }
+  auto response = ApiResponse::error(static_cast<http::status>(fault.status), "Injected failure (test control).");
+  if (fault.status == 204 || fault.status == 205 || fault.status == 304) response.body.reset();
+  return response;
+}
+
+ApiResponse route(Services& services, const ApiRequest& request, std::chrono::milliseconds& delay) {
+  if (request.has_origin && !services.cors.allows(request.origin)) {
+    return ApiResponse::error(http::status::forbidden, "This origin may not call the devserver.");
+  }
+  if (request.method == http::verb::options) {
+    auto response = ApiResponse::no_content();
+    if (request.has_origin) response.headers = services.cors.preflight_headers(request.origin);
+    response.headers.emplace_back("Allow", "GET, POST, DELETE, OPTIONS");
+    return response;
+  }
+  if (auto rest = under(request.path, rest_base)) {
+    if (auto fault = services.test_control.take_fault(request.method, *rest)) {
+      if (fault->kind == Fault::Kind::hang) delay = std::chrono::milliseconds(fault->delay_ms);
+      return injected(*fault);
+    }
+    return services.router.handle(request, *rest, services);
+  }
+  if (auto rest = under(request.path, test_base); rest && services.options.test_control) {
+    return services.test_router.handle(request, *rest, services);
+  }
+  return ApiResponse::error(http::status::not_found, "There is no such resource.");
+}
+
+}  // namespace
+
+ApiResponse finish(Services& services, const ApiRequest& request, ApiResponse response) {
+  if (request.has_origin && services.cors.allows(request.origin) && request.method != http::verb::options) {
+    for (auto& header : services.cors.response_headers(request.origin)) response.headers.push_back(std::move(header));
+  }
+  response.headers.emplace_back("Vary", "Origin");
+  response.headers.emplace_back("Cache-Control", "no-store");
+  response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  return response;
+}
+
+Outcome dispatch(Services& services, const ApiRequest& request) {
+  Outcome outcome;
+  outcome.response = finish(services, request, route(services, request, outcome.delay));
+  const bool test_call = under(request.path, test_base).has_value();
+  if (!test_call) log_request(services, request, static_cast<unsigned>(outcome.response.status));
+  return outcome;
+}
+
+void log_request(Services& services, const ApiRequest& request, unsigned status) {
+  if (!services.options.test_control) return;
+  services.test_control.log({SimClock::system_ms(), std::string(http::to_string(request.method)), request.path,
+                             request.query_text,
+                             request.has_origin ? std::optional<std::string>(request.origin) : std::nullopt, status});
+}
+
+std::size_t body_limit_for(const Services& services, http::verb method, std::string_view path) {
+  const auto fallback = services.options.limits.body_bytes;
+  if (auto rest = under(path, rest_base)) return services.router.body_limit_for(method, *rest, fallback);
+  return fallback;
+}
+
+std::size_t largest_body_limit(const Services& services) {
+  return services.router.largest_body_limit(services.options.limits.body_bytes);
+}
+
+bool origin_may_connect(const Services& services, const ApiRequest& request) {
+  return request.has_origin && services.cors.allows(request.origin);
+}
+
+}  // namespace tessaron

@@ -1,0 +1,35 @@
+#pragma once
+#include <chrono>
+#include <cstddef>
+
+#include "api_types.hpp"
+
+namespace tessaron {
+
+struct Services;
+
+// The answer to one request, and how long to hold it back (injected hangs).
+struct Outcome {
+  ApiResponse response;
+  std::chrono::milliseconds delay{0};
+};
+
+// Everything between the wire and the routes: the origin check and CORS, the
+// preflights, /api/v1 and /__test/ prefixes, injected faults and the request log.
+Outcome dispatch(Services& services, const ApiRequest& request);
+
+// An answer made outside the routes (limits, parse errors, refused upgrades),
+// with the same common and CORS headers as any other.
+ApiResponse finish(Services& services, const ApiRequest& request, ApiResponse response);
+
+// The body limit for a request with this method and path, and the largest of all.
+std::size_t body_limit_for(const Services& services, http::verb method, std::string_view path);
+std::size_t largest_body_limit(const Services& services);
+
+// Whether the origin of a WebSocket upgrade may connect; a missing Origin may not.
+bool origin_may_connect(const Services& services, const ApiRequest& request);
+
+// Adds the request to the test-control log.
+void log_request(Services& services, const ApiRequest& request, unsigned status);
+
+}  // namespace tessaron

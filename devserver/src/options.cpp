@@ -1,0 +1,102 @@
+#include "options.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include "crypto.hpp"
+
+namespace tessaron {
+
+std::vector<std::string> default_allowed_origins() {
+  return {"tessaron://localhost", "http://127.0.0.1:5174", "http://localhost:5174"};
+}
+
+std::filesystem::path default_database_path() { return TESSARON_DEVSERVER_DEFAULT_DB; }
+
+std::string usage_text() {
+  return "Usage: tessaron-devserver [options]\n"
+         "\n"
+         "  --listen HOST:PORT     where to listen (default 127.0.0.1:8787; port 0 picks a free one)\n"
+         "  --db FILE              the SQLite database (default " +
+         default_database_path().string() +
+         ")\n"
+         "  --seed demo|none       demo: fill an empty database with the demo data and set the\n"
+         "                         demo accounts' password (default demo)\n"
+         "  --demo-password PW     password of the demo accounts; default TESSARON_DEMO_PASSWORD,\n"
+         "                         else one is generated and printed\n"
+         "  --allow-origin ORIGIN  also answer CORS and accept WebSockets for ORIGIN; repeatable;\n"
+         "                         adds to the defaults tessaron://localhost, http://127.0.0.1:5174\n"
+         "                         and http://localhost:5174\n"
+         "  --test-control         enable the /__test/ controls (loopback listeners only)\n"
+         "  --help                 this text\n";
+}
+
+namespace {
+
+bool parse_listen(const std::string& text, ServerOptions& options) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  std::string host = text.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const std::string port = text.substr(colon + 1);
+  unsigned value = 0;
+  const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
+  if (ec != std::errc() || end != port.data() + port.size() || value > 65535) return false;
+  options.address = host;
+  options.port = static_cast<unsigned short>(value);
+  return true;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, const char* const* argv, const char* env_password) {
+  CommandLine result;
+  auto& options = result.options;
+  options.database = default_database_path();
+  options.allowed_origins = default_allowed_origins();
+  if (env_password && *env_password) options.demo_password = env_password;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (arg == "--help" || arg == "-h") {
+      result.show_help = true;
+    } else if (arg == "--test-control") {
+      options.test_control = true;
+    } else if (arg == "--listen" || arg == "--db" || arg == "--seed" || arg == "--demo-password" ||
+               arg == "--allow-origin") {
+      const char* v = value();
+      if (!v || !*v) {
+        result.error = arg + " needs a value";
+        return result;
+      }
+      if (arg == "--listen" && !parse_listen(v, options)) {
+        result.error = "--listen expects HOST:PORT, got " + std::string(v);
+      } else if (arg == "--db") {
+        options.database = v;
+      } else if (arg == "--seed") {
+        const std::string seed = v;
+        if (seed != "demo" && seed != "none") result.error = "--seed expects demo or none";
+        options.seed_demo = seed == "demo";
+      } else if (arg == "--demo-password") {
+        options.demo_password = v;
+      } else if (arg == "--allow-origin") {
+        if (std::find(options.allowed_origins.begin(), options.allowed_origins.end(), v) ==
+            options.allowed_origins.end()) {
+          options.allowed_origins.emplace_back(v);
+        }
+      }
+      if (!result.error.empty()) return result;
+    } else {
+      result.error = "unknown option " + arg;
+      return result;
+    }
+  }
+  if (options.seed_demo && options.demo_password.empty()) {
+    options.demo_password = crypto::new_demo_password();
+    options.demo_password_generated = true;
+  }
+  return result;
+}
+
+}  // namespace tessaron

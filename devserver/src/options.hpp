@@ -1,0 +1,50 @@
+#pragma once
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tessaron {
+
+struct Limits {
+  std::size_t body_bytes = 1024 * 1024;
+  std::size_t header_bytes = 16 * 1024;
+  std::chrono::milliseconds header_timeout{15'000};  // also the keep-alive idle time
+  std::chrono::milliseconds body_timeout{30'000};
+  std::chrono::milliseconds websocket_token_timeout{10'000};
+  std::chrono::milliseconds stop_grace{2'000};
+  std::size_t login_failures = 5;  // failed sign-ins per login within the window
+  std::int64_t login_window_ms = 15 * 60'000;
+  std::size_t peer_failures = 20;  // failed sign-ins per peer address within the window
+  std::int64_t peer_window_ms = 10 * 60'000;
+  std::int64_t session_lifetime_ms = 12 * 3'600'000;  // from the last use
+};
+
+struct ServerOptions {
+  std::string address = "127.0.0.1";
+  unsigned short port = 8787;  // 0: any free port
+  std::filesystem::path database;
+  bool seed_demo = true;
+  std::string demo_password;
+  bool demo_password_generated = false;
+  std::vector<std::string> allowed_origins;
+  bool test_control = false;
+  Limits limits;
+};
+
+std::vector<std::string> default_allowed_origins();
+std::filesystem::path default_database_path();
+
+struct CommandLine {
+  ServerOptions options;
+  bool show_help = false;
+  std::string error;  // not empty: the command line is wrong
+};
+
+// `env_password` is TESSARON_DEMO_PASSWORD or null.
+CommandLine parse_command_line(int argc, const char* const* argv, const char* env_password);
+std::string usage_text();
+
+}  // namespace tessaron

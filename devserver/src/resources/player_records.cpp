@@ -1,0 +1,62 @@
+#include "player_records.hpp"
+
+#include "database.hpp"
+#include "time_text.hpp"
+
+namespace tessaron {
+
+const char* const summary_select_sql =
+    "SELECT a.id, a.username, a.rank, "
+    "COALESCE((SELECT ro.name FROM account_roles ar JOIN roles ro ON ro.id = ar.role_id "
+    "WHERE ar.account_id = a.id ORDER BY ro.level DESC LIMIT 1), 'player'), "
+    "EXISTS (SELECT 1 FROM player_records r WHERE r.account_id = a.id AND r.type = 'BAN' AND "
+    "r.revoked_at IS NULL AND r.issued_at IS NOT NULL AND (r.permanent = 1 OR r.expires_at IS NULL OR "
+    "r.expires_at > ?1)), "
+    "a.joined_at, a.email, a.minecraft_uuid, a.minecraft_name "
+    "FROM accounts a ";
+
+json summary_json(const Statement& row, const Caller& caller) {
+  json player = {{"id", row.text(0)},          {"name", row.text(1)},
+                 {"rank", row.text(2)},        {"staffRole", row.text(3)},
+                 {"banned", row.integer(4) != 0}, {"joined", iso_time(row.integer(5))}};
+  if (caller.can(players_email)) player["email"] = row.text(6);
+  if (!row.is_null(7)) player["minecraftUuid"] = row.text(7);
+  if (!row.is_null(8)) player["minecraftName"] = row.text(8);
+  return player;
+}
+
+std::optional<json> player_summary(Database& db, const Caller& caller, const std::string& id, std::int64_t now_ms) {
+  auto row = db.query(std::string(summary_select_sql) + "WHERE a.id = ?2", now_ms, id);
+  if (!row.next()) return std::nullopt;
+  return summary_json(row, caller);
+}
+
+json record_json(const Statement& row) {
+  json record = {{"id", std::to_string(row.integer(0))},
+                 {"type", row.text(1)},
+                 {"punishmentId", std::to_string(row.integer(2))},
+                 {"reason", row.text(3)},
+                 {"author", row.text(5)},
+                 {"date", iso_time(row.integer(6))}};
+  if (!row.is_null(4)) record["duration"] = row.text(4);
+  if (!row.is_null(7)) record["issuedAt"] = row.integer(7);
+  if (row.integer(9) != 0) {
+    record["expiresAt"] = nullptr;  // permanent
+  } else if (!row.is_null(8)) {
+    record["expiresAt"] = row.integer(8);
+  }
+  if (!row.is_null(10)) {
+    record["revokedAt"] = row.integer(10);
+    record["revokedBy"] = row.text(11);
+    record["revokeReason"] = row.text(12);
+  }
+  return record;
+}
+
+json permission_flags(const Caller& caller) {
+  return {{"canCreate", caller.can(punishments_create)},
+          {"canRevoke", caller.can(punishments_revoke)},
+          {"canNote", caller.can(players_notes)}};
+}
+
+}  // namespace tessaron

@@ -1,0 +1,211 @@
+#include "router.hpp"
+
+#include <algorithm>
+#include <iostream>
+
+#include "services.hpp"
+#include "sessions.hpp"
+
+namespace tessaron {
+namespace {
+
+std::vector<std::string_view> split_path(std::string_view path) {
+  std::vector<std::string_view> segments;
+  while (!path.empty()) {
+    if (path.front() == '/') path.remove_prefix(1);
+    const auto slash = path.find('/');
+    segments.push_back(path.substr(0, slash));
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash);
+  }
+  return segments;
+}
+
+// Parameters of `pattern` in `segments`, or nothing when it does not match.
+std::optional<std::map<std::string, std::string>> match(std::string_view pattern,
+                                                        const std::vector<std::string>& segments) {
+  const auto parts = split_path(pattern);
+  if (parts.size() != segments.size()) return std::nullopt;
+  std::map<std::string, std::string> params;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (!parts[i].empty() && parts[i].front() == ':') {
+      if (segments[i].empty()) return std::nullopt;
+      params.emplace(std::string(parts[i].substr(1)), segments[i]);
+    } else if (parts[i] != segments[i]) {
+      return std::nullopt;
+    }
+  }
+  return params;
+}
+
+int literal_segments(std::string_view pattern) {
+  const auto parts = split_path(pattern);
+  return static_cast<int>(std::count_if(parts.begin(), parts.end(),
+                                        [](std::string_view p) { return p.empty() || p.front() != ':'; }));
+}
+
+std::optional<std::vector<std::string>> decode_segments(std::string_view path) {
+  std::vector<std::string> segments;
+  for (const auto raw : split_path(path)) {
+    auto decoded = percent_decode(raw, false);
+    if (!decoded) return std::nullopt;
+    segments.push_back(std::move(*decoded));
+  }
+  return segments;
+}
+
+std::string method_list(const std::vector<const Route*>& routes) {
+  std::vector<std::string> names;
+  for (const auto* route : routes) names.emplace_back(http::to_string(route->method));
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  std::string list;
+  for (const auto& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
+}  // namespace
+
+RequestContext::RequestContext(const ApiRequest& request, Services& services, const Caller* caller,
+                               std::map<std::string, std::string> params)
+    : request(request), services(services), caller_(caller), params_(std::move(params)) {}
+
+const Caller& RequestContext::caller() const {
+  if (!caller_) throw std::logic_error("route reads the caller but does not require one");
+  return *caller_;
+}
+
+const std::string& RequestContext::param(const std::string& name) const { return params_.at(name); }
+
+std::optional<std::string> RequestContext::query(const std::string& name) const {
+  if (auto it = request.query.find(name); it != request.query.end()) return it->second;
+  return std::nullopt;
+}
+
+const json& RequestContext::body() {
+  if (body_) return *body_;
+  if (request.body.empty()) bad_request("The request needs a JSON body.");
+  const auto& type = request.content_type;
+  if (type.rfind("application/json", 0) != 0) bad_request("Send the body as application/json.");
+  json parsed = json::parse(request.body, nullptr, false);
+  if (parsed.is_discarded()) bad_request("The request body is not valid JSON.");
+  if (!parsed.is_object()) bad_request("The request body must be a JSON object.");
+  body_ = std::move(parsed);
+  return *body_;
+}
+
+void Router::add(Route route) { routes_.push_back(std::move(route)); }
+
+std::size_t Router::body_limit_for(http::verb method, std::string_view path, std::size_t fallback) const {
+  const auto segments = decode_segments(path);
+  if (!segments) return fallback;
+  for (const auto& route : routes_) {
+    if (route.method == method && route.body_limit > 0 && match(route.pattern, *segments)) return route.body_limit;
+  }
+  return fallback;
+}
+
+std::size_t Router::largest_body_limit(std::size_t fallback) const {
+  std::size_t largest = fallback;
+  for (const auto& route : routes_) largest = std::max(largest, route.body_limit);
+  return largest;
+}
+
+ApiResponse Router::handle(const ApiRequest& request, std::string_view path, Services& services) const {
+  try {
+    return dispatch(request, path, services);
+  } catch (const HttpError& refusal) {
+    auto response = ApiResponse::error(refusal.status, refusal.what());
+    response.headers = refusal.headers;
+    return response;
+  } catch (const std::exception& failure) {
+    std::cerr << "tessaron-devserver: " << http::to_string(request.method) << ' ' << request.path
+              << " failed: " << failure.what() << '\n';
+    return ApiResponse::error(http::status::internal_server_error, "The server could not complete the request.");
+  }
+}
+
+ApiResponse Router::dispatch(const ApiRequest& request, std::string_view path, Services& services) const {
+  const auto segments = decode_segments(path);
+  if (!segments) bad_request("The path is not valid.");
+
+  // The routes of the most specific pattern that matches: literal segments beat parameters.
+  struct Match {
+    const Route* route;
+    std::map<std::string, std::string> params;
+  };
+  std::vector<Match> on_path;
+  int best = -1;
+  for (const auto& route : routes_) {
+    auto found = match(route.pattern, *segments);
+    if (!found) continue;
+    const int score = literal_segments(route.pattern);
+    if (score < best) continue;
+    if (score > best) on_path.clear();
+    best = score;
+    on_path.push_back({&route, std::move(*found)});
+  }
+  if (on_path.empty()) not_found("There is no such resource.");
+
+  std::vector<const Route*> candidates;
+  std::map<std::string, std::string> params;
+  for (auto& [route, route_params] : on_path) {
+    if (route->method != request.method) continue;
+    candidates.push_back(route);
+    params = route_params;  // routes of one path and method share their parameter names
+  }
+  if (candidates.empty()) {
+    std::vector<const Route*> allowed;
+    for (const auto& m : on_path) allowed.push_back(m.route);
+    HttpError refusal(http::status::method_not_allowed, "This resource does not accept that method.");
+    refusal.headers.emplace_back("Allow", method_list(allowed));
+    throw refusal;
+  }
+
+  // Authentication first, so that a missing token is a 401 whatever else is wrong.
+  const bool needs_caller = std::any_of(candidates.begin(), candidates.end(), [](const Route* route) {
+    return route->require.level != Require::Level::open;
+  });
+  std::optional<Caller> caller;
+  if (needs_caller) {
+    caller = find_caller(services, request.authorization);
+    if (!caller) {
+      throw HttpError(http::status::unauthorized, "Sign in first: the session is missing, invalid or expired.");
+    }
+  }
+
+  RequestContext context(request, services, caller ? &*caller : nullptr, std::move(params));
+
+  const Route* chosen = nullptr;
+  if (request.method == http::verb::get) {
+    for (const auto* route : candidates) {
+      if (!route->query_flag.empty() && context.query(route->query_flag)) chosen = route;
+    }
+    if (!chosen) {
+      for (const auto* route : candidates) {
+        if (route->query_flag.empty()) chosen = route;
+      }
+    }
+    if (!chosen) bad_request("This resource needs a query.");
+  } else if (candidates.size() == 1 && candidates.front()->action.empty()) {
+    chosen = candidates.front();
+  } else {
+    const auto& action = context.body().value("action", json());
+    if (!action.is_string()) bad_request("The request needs an action.");
+    for (const auto* route : candidates) {
+      if (route->action == action.get<std::string>()) chosen = route;
+    }
+    if (!chosen) bad_request("Unknown action \"" + action.get<std::string>() + "\".");
+  }
+
+  const auto& require = chosen->require;
+  if (require.level == Require::Level::open) return chosen->handler(context);
+  if (require.level == Require::Level::staff && !caller->can(staff_permission)) {
+    forbidden("Access denied: staff only.");
+  }
+  if (!require.permission.empty() && !caller->can(require.permission)) {
+    forbidden("This needs the permission " + require.permission + ".");
+  }
+  return chosen->handler(context);
+}
+
+}  // namespace tessaron

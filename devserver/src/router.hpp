@@ -1,0 +1,95 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api_types.hpp"
+
+namespace tessaron {
+
+struct Services;
+
+// Who is calling: the account behind a valid bearer token.
+struct Caller {
+  std::string account_id;
+  std::string username;
+  std::string session_id;
+  std::string audience;
+  std::set<std::string, std::less<>> permissions;
+
+  bool can(std::string_view permission) const { return permissions.contains(permission); }
+};
+
+// The permission every staff-only route needs on top of its own.
+inline constexpr std::string_view staff_permission = "staff.access";
+
+// What a route asks of the caller. The router checks it before the handler runs.
+struct Require {
+  enum class Level { open, signed_in, staff };
+  Level level = Level::staff;
+  std::string permission;  // besides staff access; empty: none
+
+  static Require open() { return {Level::open, {}}; }
+  static Require signed_in() { return {Level::signed_in, {}}; }
+  static Require staff(std::string permission = {}) { return {Level::staff, std::move(permission)}; }
+};
+
+class RequestContext {
+ public:
+  RequestContext(const ApiRequest& request, Services& services, const Caller* caller,
+                 std::map<std::string, std::string> params);
+
+  const ApiRequest& request;
+  Services& services;
+
+  // The signed-in caller; only for routes that require one.
+  const Caller& caller() const;
+  const std::string& param(const std::string& name) const;
+  std::optional<std::string> query(const std::string& name) const;
+  // The JSON object in the body; 400 with a sentence when there is none or it is not an object.
+  const json& body();
+
+ private:
+  const Caller* caller_;
+  std::map<std::string, std::string> params_;
+  std::optional<json> body_;
+};
+
+using Handler = std::function<ApiResponse(RequestContext&)>;
+
+struct Route {
+  http::verb method;
+  std::string pattern;  // "/auth/sessions/:id": ":" starts a parameter segment
+  Require require;
+  Handler handler;
+  // POST routes that share a path are told apart by the body's "action".
+  std::string action;
+  // GET routes that share a path: this one answers when the query has this name.
+  std::string query_flag;
+  std::size_t body_limit = 0;  // 0: the server's default
+};
+
+// Resources register their routes here; the router finds the route for a
+// request, checks the token and the permissions, and calls the handler.
+class Router {
+ public:
+  void add(Route route);
+  // `path` is relative to the REST base: "/auth/login".
+  ApiResponse handle(const ApiRequest& request, std::string_view path, Services& services) const;
+  // The body limit of the route that `path` names, or `fallback`.
+  std::size_t body_limit_for(http::verb method, std::string_view path, std::size_t fallback) const;
+  // The largest body any route takes, at least `fallback`.
+  std::size_t largest_body_limit(std::size_t fallback) const;
+  const std::vector<Route>& routes() const { return routes_; }
+
+ private:
+  ApiResponse dispatch(const ApiRequest& request, std::string_view path, Services& services) const;
+
+  std::vector<Route> routes_;
+};
+
+}  // namespace tessaron

@@ -1,0 +1,34 @@
+#pragma once
+#include <atomic>
+
+#include "cors.hpp"
+#include "database.hpp"
+#include "game_server_sim.hpp"
+#include "hub.hpp"
+#include "options.hpp"
+#include "rate_limiter.hpp"
+#include "router.hpp"
+#include "sim_clock.hpp"
+#include "test_control.hpp"
+
+namespace tessaron {
+
+// Everything a request handler may reach, owned by the Server.
+struct Services {
+  explicit Services(ServerOptions server_options);
+
+  ServerOptions options;
+  Database db;
+  SimClock clock;
+  Hub hub;
+  CorsPolicy cors;
+  RateLimiter login_failures;  // keyed by the login as typed, lower-cased
+  RateLimiter peer_failures;   // keyed by the peer address
+  TestControl test_control;
+  GameServerSim game_server;
+  Router router;       // REST routes, relative to /api/v1
+  Router test_router;  // /__test/ routes, only with --test-control
+  std::atomic<bool> stopping{false};
+};
+
+}  // namespace tessaron

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "router.hpp"
+
+namespace tessaron {
+
+class Database;
+struct Services;
+
+struct IssuedSession {
+  std::string token;  // handed out once; only its hash is stored
+  std::string id;
+  std::int64_t expires_at;
+};
+
+// The caller behind an "Authorization: Bearer ..." header value, if its
+// session is valid now.
+std::optional<Caller> find_caller(Services& services, std::string_view authorization);
+std::optional<Caller> caller_for_token(Services& services, std::string_view token);
+
+IssuedSession open_session(Services& services, const std::string& account_id, const std::string& device,
+                           const std::string& audience, const std::string& peer);
+// Marks the session revoked and closes its WebSockets; false when it was not live.
+bool revoke_session(Services& services, const std::string& session_id);
+
+std::set<std::string, std::less<>> permissions_of(Database& db, const std::string& account_id);
+void record_security_event(Services& services, const std::string& account_id, const std::string& action,
+                           const std::string& peer);
+
+}  // namespace tessaron

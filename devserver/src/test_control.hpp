@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api_types.hpp"
+
+namespace tessaron {
+
+class Router;
+
+// A fault the next matching calls get instead of their answer.
+struct Fault {
+  enum class Kind { status, hang, bad_json };
+  std::string path;                  // REST path without the query: "/health"
+  std::optional<http::verb> method;  // none: any method
+  Kind kind = Kind::status;
+  unsigned status = 500;
+  std::int64_t delay_ms = 60'000;  // for hang: how long before the answer
+  int remaining = 1;
+};
+
+struct LoggedRequest {
+  std::int64_t time_ms;
+  std::string method;
+  std::string path;
+  std::string query;
+  std::optional<std::string> origin;
+  unsigned status;
+};
+
+// State behind the /__test/ controls: injected faults and the request log.
+class TestControl {
+ public:
+  void add_fault(Fault fault);
+  void clear_faults();
+  // Takes one use of the first fault that matches, if any. OPTIONS never matches.
+  std::optional<Fault> take_fault(http::verb method, std::string_view rest_path);
+
+  void log(LoggedRequest entry);
+  std::vector<LoggedRequest> requests(std::int64_t since_ms) const;
+  void clear_log();
+
+ private:
+  static constexpr std::size_t log_capacity = 20'000;
+  mutable std::mutex mutex_;
+  std::vector<Fault> faults_;
+  std::deque<LoggedRequest> log_;
+};
+
+// Registers the /__test/ routes on their own router (paths relative to "/__test").
+void register_test_control_routes(Router& router);
+
+}  // namespace tessaron

@@ -1,0 +1,106 @@
+// Every route the router knows, checked the same way: the day a route is
+// added, it is covered here.
+#include <gtest/gtest.h>
+
+#include "test_client.hpp"
+
+namespace tessaron::testing {
+namespace {
+
+// A request that reaches `route`: parameters filled in, its query flag and action set.
+struct Probe {
+  verb method;
+  std::string target;
+  std::optional<json> body;
+};
+
+Probe probe_for(const Route& route) {
+  std::string target = "/api/v1";
+  std::string_view pattern = route.pattern;
+  while (!pattern.empty()) {
+    pattern.remove_prefix(1);
+    const auto slash = pattern.find('/');
+    const auto segment = pattern.substr(0, slash);
+    target += "/" + std::string(segment.front() == ':' ? "probe" : segment);
+    pattern = slash == std::string_view::npos ? std::string_view() : pattern.substr(slash);
+  }
+  if (!route.query_flag.empty()) target += "?" + route.query_flag + "=1";
+  std::optional<json> body;
+  if (route.method == verb::post) body = route.action.empty() ? json::object() : json{{"action", route.action}};
+  return {route.method, target, body};
+}
+
+std::string describe(const Route& route) {
+  return std::string(boost::beast::http::to_string(route.method)) + " " + route.pattern +
+         (route.action.empty() ? "" : " action=" + route.action);
+}
+
+TEST(Routes, EveryProtectedRouteRefusesAMissingOrWrongToken) {
+  TestServer server;
+  const auto& routes = server.services().router.routes();
+  int protected_routes = 0;
+  for (const auto& route : routes) {
+    if (route.require.level == Require::Level::open) continue;
+    ++protected_routes;
+    const auto probe = probe_for(route);
+    for (const auto& authorization : {std::string(), std::string("Bearer not-a-token"), std::string("Basic YWRtaW4="),
+                                      std::string("Bearer ")}) {
+      Headers headers;
+      if (!authorization.empty()) headers.emplace_back("Authorization", authorization);
+      const auto result = server.call(probe.method, probe.target, probe.body, headers);
+      EXPECT_EQ(result.status, 401u) << describe(route) << " with '" << authorization << "'";
+      EXPECT_FALSE(result.error().empty()) << describe(route);
+    }
+  }
+  EXPECT_GE(protected_routes, 15);
+}
+
+TEST(Routes, EveryStaffRouteRefusesANonStaffToken) {
+  TestServer server;
+  const auto token = server.login("visitor");
+  for (const auto& route : server.services().router.routes()) {
+    if (route.require.level != Require::Level::staff) continue;
+    const auto probe = probe_for(route);
+    const auto result = server.call(probe.method, probe.target, probe.body, {{"Authorization", bearer(token)}});
+    EXPECT_EQ(result.status, 403u) << describe(route);
+    EXPECT_EQ(result.error(), "Access denied: staff only.") << describe(route);
+  }
+}
+
+TEST(Routes, EveryRouteWithAPermissionRefusesAStaffMemberWithoutIt) {
+  TestServer server;
+  const auto token = server.login("support");
+  const auto permissions = server.get("/auth/permissions", token).body_json()["permissions"];
+  int checked = 0;
+  for (const auto& route : server.services().router.routes()) {
+    const auto& needed = route.require.permission;
+    if (needed.empty() || std::find(permissions.begin(), permissions.end(), needed) != permissions.end()) continue;
+    ++checked;
+    const auto probe = probe_for(route);
+    const auto result = server.call(probe.method, probe.target, probe.body, {{"Authorization", bearer(token)}});
+    EXPECT_EQ(result.status, 403u) << describe(route);
+    EXPECT_NE(result.error().find(needed), std::string::npos) << describe(route) << ": " << result.body;
+  }
+  EXPECT_GE(checked, 2);
+}
+
+TEST(Routes, UnknownPathsAndMethodsAreRefusedAsJson) {
+  TestServer server;
+  const auto token = server.login("admin");
+  const auto unknown = server.get("/no/such/thing", token);
+  EXPECT_EQ(unknown.status, 404u);
+  EXPECT_FALSE(unknown.error().empty());
+  EXPECT_EQ(server.get("/", "").status, 404u);
+  EXPECT_EQ(server.call(verb::get, "/elsewhere").status, 404u);
+
+  const auto wrong_method = server.del("/auth/me", token);
+  EXPECT_EQ(wrong_method.status, 405u);
+  EXPECT_EQ(wrong_method.header("allow"), "GET");
+
+  const auto unknown_action = server.post("/communication", {{"action", "dance"}}, token);
+  EXPECT_EQ(unknown_action.status, 400u);
+  EXPECT_NE(unknown_action.error().find("dance"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessaron::testing

@@ -1,0 +1,98 @@
+// /health, /staff/overview, /staff/game/server and the notices.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "test_client.hpp"
+
+namespace tessaron::testing {
+namespace {
+
+// Runs fixed SQL on the test database through a connection of its own.
+std::int64_t run_sql(const TestServer& server, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(server.database_path().c_str(), &db);
+  sqlite3_busy_timeout(db, 2000);
+  std::int64_t value = -1;
+  auto first = [](void* out, int, char** values, char**) {
+    *static_cast<std::int64_t*>(out) = values[0] ? std::stoll(values[0]) : 0;
+    return 0;
+  };
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql, first, &value, &error) != SQLITE_OK) ADD_FAILURE() << error;
+  sqlite3_free(error);
+  sqlite3_close(db);
+  return value;
+}
+
+TEST(Health, SaysConnectedAfterARealQueryAnd503WhenTheDatabaseCannotBeRead) {
+  TestServer server;
+  const auto ok = server.get("/health");
+  EXPECT_EQ(ok.status, 200u);
+  EXPECT_EQ(ok.body_json()["database"], "connected");
+
+  run_sql(server, "PRAGMA foreign_keys = OFF; DROP TABLE accounts;");
+  const auto broken = server.get("/health");
+  EXPECT_EQ(broken.status, 503u);
+  EXPECT_NE(broken.body_json()["database"], "connected");
+  EXPECT_FALSE(broken.error().empty());
+}
+
+TEST(Overview, CountsOpenTicketsUnresolvedReportsAndAccountsFromTheDatabase) {
+  TestServer server;
+  const auto token = server.login("support");
+  const auto overview = server.get("/staff/overview", token).body_json();
+  EXPECT_EQ(overview["tickets"], run_sql(server, "SELECT count(*) FROM tickets WHERE status <> 'closed'"));
+  EXPECT_EQ(overview["reports"], run_sql(server, "SELECT count(*) FROM reports WHERE status IN ('open','reviewing')"));
+  EXPECT_EQ(overview["registered"], run_sql(server, "SELECT count(*) FROM accounts"));
+  EXPECT_GT(overview["tickets"].get<int>(), 0);
+  EXPECT_GT(overview["registered"].get<int>(), 250);
+
+  run_sql(server, "UPDATE tickets SET status = 'closed' WHERE status = 'open'");
+  EXPECT_EQ(server.get("/staff/overview", token).body_json()["tickets"],
+            run_sql(server, "SELECT count(*) FROM tickets WHERE status = 'pending'"));
+}
+
+TEST(GameServer, NeedsServersReadAndMovesWithTheSimulationClock) {
+  TestServer server;
+  EXPECT_EQ(server.get("/staff/game/server", server.login("support")).status, 403u);
+
+  const auto token = server.login("moderator");
+  const auto first = server.get("/staff/game/server", token).body_json();
+  EXPECT_EQ(first["state"], "online");
+  EXPECT_EQ(first["maxPlayers"], 500);
+  EXPECT_TRUE(first["minecraftVersion"].is_string());
+  const int before = first["onlinePlayers"];
+  EXPECT_GE(before, 0);
+  EXPECT_LE(before, 500);
+
+  server.call(verb::post, "/__test/clock", json{{"advanceMs", 5000}});
+  const int after = server.get("/staff/game/server", token).body_json()["onlinePlayers"];
+  EXPECT_NE(after, before);
+
+  server.call(verb::post, "/__test/game-server", json{{"state", "offline"}});
+  EXPECT_EQ(server.get("/staff/game/server", token).body_json()["state"], "offline");
+}
+
+TEST(Notices, BelongToTheCallerAndReadMarksOnlyTheirs) {
+  TestServer server;
+  const auto admin = server.login("admin");
+  const auto moderator = server.login("moderator");
+  auto unread = [&](const std::string& token) {
+    const auto notices = server.get("/communication?notices=1", token).body_json()["notices"];
+    return std::count_if(notices.begin(), notices.end(), [](const json& n) { return !n.value("read", false); });
+  };
+  const auto list = server.get("/communication?notices=1", admin).body_json()["notices"];
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_TRUE(list[0]["id"].is_string());
+  EXPECT_TRUE(list[0]["text"].is_string());
+  EXPECT_EQ(unread(admin), 2);
+
+  const auto read = server.post("/communication", {{"action", "read"}}, admin);
+  EXPECT_EQ(read.status, 200u);
+  EXPECT_EQ(unread(admin), 0);
+  EXPECT_EQ(unread(moderator), 2) << "another account's notices stay unread";
+  EXPECT_EQ(server.get("/communication", admin).status, 400u) << "no chat here yet; a query is needed";
+}
+
+}  // namespace
+}  // namespace tessaron::testing

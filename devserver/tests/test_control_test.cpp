@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "test_client.hpp"
+
+namespace tessaron::testing {
+namespace {
+
+HttpResult control(TestServer& server, verb method, const std::string& path, const std::optional<json>& body = {}) {
+  return server.call(method, "/__test" + path, body);
+}
+
+TEST(TestControl, FailsTheNextCallsOfAPathWithAStatus) {
+  TestServer server;
+  EXPECT_EQ(control(server, verb::post, "/faults", json{{"path", "/health"}, {"status", 503}, {"count", 2}}).status, 204u);
+  const auto first = server.call(verb::get, "/api/v1/health", std::nullopt, {{"Origin", shell_origin}});
+  EXPECT_EQ(first.status, 503u);
+  EXPECT_EQ(first.header("access-control-allow-origin"), shell_origin) << "a page must see the injected status";
+  EXPECT_EQ(server.get("/health").status, 503u);
+  EXPECT_EQ(server.get("/health").status, 200u);
+}
+
+TEST(TestControl, FaultsMatchTheMethodAndTheWholePathAndSkipPreflights) {
+  TestServer server;
+  const auto token = server.login("admin");
+  control(server, verb::post, "/faults", json{{"path", "/api/v1/auth/sessions"}, {"method", "GET"}, {"status", 500}});
+  EXPECT_EQ(server.call(verb::options, "/api/v1/auth/sessions", std::nullopt,
+                        {{"Origin", shell_origin}, {"Access-Control-Request-Method", "GET"}})
+                .status,
+            204u);
+  EXPECT_EQ(server.get("/auth/sessions/others", token).status, 405u) << "another path";
+  EXPECT_EQ(server.get("/auth/sessions", token).status, 500u);
+  EXPECT_EQ(server.get("/auth/sessions", token).status, 200u);
+
+  control(server, verb::post, "/faults", json{{"path", "/health"}, {"count", 5}});
+  EXPECT_EQ(control(server, verb::delete_, "/faults").status, 204u);
+  EXPECT_EQ(server.get("/health").status, 200u);
+}
+
+TEST(TestControl, AnswersABodyThatIsNotJson) {
+  TestServer server;
+  control(server, verb::post, "/faults", json{{"path", "/health"}, {"mode", "bad-json"}});
+  const auto result = server.get("/health");
+  EXPECT_EQ(result.status, 200u);
+  EXPECT_TRUE(result.body_json().is_discarded()) << result.body;
+}
+
+TEST(TestControl, AHungCallDoesNotHoldUpOthers) {
+  TestServer server;
+  control(server, verb::post, "/faults", json{{"path", "/staff/overview"}, {"mode", "hang"}, {"delayMs", 3000}});
+  const auto token = server.login("admin");
+  std::atomic<bool> hung_answered{false};
+  unsigned hung_status = 0;
+  std::thread hung([&] {
+    hung_status = server.get("/staff/overview", token).status;
+    hung_answered = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(server.get("/staff/access", token).status, 200u);
+  EXPECT_FALSE(hung_answered) << "the hung call is still waiting while others are answered";
+  hung.join();
+  EXPECT_EQ(hung_status, 504u);
+}
+
+TEST(TestControl, RefusesMalformedFaults) {
+  TestServer server;
+  for (const auto& body : {json{{"status", 500}}, json{{"path", "health"}}, json{{"path", "/x"}, {"status", 99}},
+                           json{{"path", "/x"}, {"mode", "explode"}}, json{{"path", "/x"}, {"count", 0}}}) {
+    const auto result = control(server, verb::post, "/faults", body);
+    EXPECT_EQ(result.status, 400u) << body;
+    EXPECT_FALSE(result.error().empty());
+  }
+}
+
+TEST(TestControl, LogsEachRequestWithItsOriginButNotItsOwnCalls) {
+  TestServer server;
+  const auto start = control(server, verb::get, "/clock").body_json()["nowMs"].get<std::int64_t>() - 1000;
+  server.call(verb::get, "/api/v1/health", std::nullopt, {{"Origin", shell_origin}});
+  server.call(verb::get, "/api/v1/staff/overview?x=1");
+  const auto log =
+      control(server, verb::get, "/requests?since=" + std::to_string(start)).body_json()["requests"];
+  ASSERT_EQ(log.size(), 2u) << log;
+  EXPECT_EQ(log[0]["path"], "/api/v1/health");
+  EXPECT_EQ(log[0]["method"], "GET");
+  EXPECT_EQ(log[0]["origin"], shell_origin);
+  EXPECT_EQ(log[0]["status"], 200);
+  EXPECT_TRUE(log[0]["time"].is_string());
+  EXPECT_EQ(log[1]["query"], "x=1");
+  EXPECT_TRUE(log[1]["origin"].is_null());
+  EXPECT_EQ(log[1]["status"], 401);
+
+  EXPECT_EQ(control(server, verb::delete_, "/requests").status, 204u);
+  EXPECT_TRUE(control(server, verb::get, "/requests").body_json()["requests"].empty());
+}
+
+TEST(TestControl, ResetRestoresTheSeedAndEndsEverySession) {
+  TestServer server;
+  const auto seeded = server.database_fingerprint();
+  const auto token = server.login("moderator");
+  server.post("/communication", {{"action", "read"}}, token);
+  EXPECT_NE(server.database_fingerprint(), seeded);
+
+  EXPECT_EQ(control(server, verb::post, "/reset").status, 204u);
+  EXPECT_EQ(server.get("/staff/access", token).status, 401u);
+  const auto unread = server.get("/communication?notices=1", server.login("moderator")).body_json()["notices"];
+  EXPECT_EQ(std::count_if(unread.begin(), unread.end(), [](const json& n) { return !n["read"]; }), 2);
+}
+
+TEST(TestControl, ShowsWhetherAnAccountsSessionsWereRevoked) {
+  TestServer server;
+  const auto token = server.login("visitor");
+  server.post("/auth/logout", json::object(), token);
+  const auto sessions = control(server, verb::get, "/sessions?username=visitor").body_json()["sessions"];
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0]["revoked"], true);
+}
+
+TEST(TestControl, IsAbsentWithoutTheFlagAndRefusedOffLoopback) {
+  TestServer server([](ServerOptions& options) { options.test_control = false; });
+  EXPECT_EQ(control(server, verb::post, "/reset").status, 404u);
+
+  auto options = test_options();
+  options.address = "0.0.0.0";
+  EXPECT_THROW(Server{options}, std::runtime_error);
+}
+
+}  // namespace
+}  // namespace tessaron::testing
