@@ -1,11 +1,8 @@
 // A WebDriver session on the real shell: WebKitWebDriver starts the
 // automation build with --automation and drives its one window.
-import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
 import { poll, start, stop } from './processes.mjs';
-
-const require = createRequire(new URL('../../ui/package.json', import.meta.url));
-const { Builder } = require('selenium-webdriver');
+import { Builder } from './selenium.mjs';
 
 function freePort() {
   return new Promise((resolve, reject) => {
