@@ -205,6 +205,7 @@ describe('notices poll', () => {
     ['a network failure', 'network'],
     ['an unreadable answer', { text: '{"notices": [' }],
     ['notices that are not a list', { json: { notices: 'none' } }],
+    ['a notice that is not a record', { json: { notices: [{ id: 1, text: 'x' }, null] } }],
   ])('reports %s, keeps the list, and clears the report at the next good load', async (_case, failure) => {
     backend.on(LOAD, notices({ text: 'kept' }), failure, notices({ text: 'next' }));
     const ui = await showNotices();

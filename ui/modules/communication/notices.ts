@@ -16,6 +16,8 @@ export interface NoticesAnswer {
   notices?: Notice[] | null;
 }
 
+const isRecord = (value: unknown): boolean => typeof value === 'object' && value !== null && !Array.isArray(value);
+
 export const isUnread = (notice: Notice): boolean => notice.read !== true;
 
 function requireSuccess(response: Response): void {
@@ -32,6 +34,7 @@ export function loadNotices(token: string, signal: AbortSignal): Promise<Notice[
       const answer = (await response.json()) as NoticesAnswer | null;
       const notices = answer?.notices ?? [];
       if (!Array.isArray(notices)) throw new Error('The notices are not a list.');
+      if (!notices.every(isRecord)) throw new Error('A notice is not an object.');
       return notices;
     },
   );
