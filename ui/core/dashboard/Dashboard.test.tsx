@@ -1,20 +1,9 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { loadFrameModules, showConsole, wait } from '../frame/consoleDriver';
-import { ALL_PERMISSIONS, fakeBackend, type FakeBackend, type Reply } from '../frame/fakeConsoleBackend';
+import { describe, expect, it } from 'vitest';
+import { showConsole, useFakeConsole, wait } from '../frame/consoleDriver';
+import { ALL_PERMISSIONS, type FakeBackend, type Reply } from '../frame/fakeConsoleBackend';
 
 let backend: FakeBackend;
-
-beforeAll(loadFrameModules);
-
-beforeEach(() => {
-  vi.useFakeTimers();
-  backend = fakeBackend();
-});
-
-afterEach(() => {
-  vi.unstubAllGlobals();
-  vi.useRealTimers();
-});
+useFakeConsole((fresh) => (backend = fresh));
 
 async function signedIn(permissions = ALL_PERMISSIONS) {
   backend.answer('/auth/permissions', { status: 200, body: { permissions } });

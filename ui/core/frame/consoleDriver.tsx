@@ -1,8 +1,9 @@
 // Drives the whole console in tests the way a staff member would: sign in,
 // press sidebar entries and buttons, read what the frame shows.
 import { act, fireEvent, render, screen, within } from '@testing-library/preact';
-import { vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, vi } from 'vitest';
 import { SessionRoot } from '../session/SessionRoot';
+import { fakeBackend, type FakeBackend } from './fakeConsoleBackend';
 import { loadModule } from './moduleLoader';
 
 /**
@@ -11,6 +12,22 @@ import { loadModule } from './moduleLoader';
  */
 export async function loadFrameModules(): Promise<void> {
   await Promise.all([loadModule('Communication'), loadModule('Infrastructure')]);
+}
+
+/**
+ * The set-up every console test file shares: the frame's views loaded once,
+ * then fake timers and a fresh fake backend for each test, handed to `use`.
+ */
+export function useFakeConsole(use: (backend: FakeBackend) => void): void {
+  beforeAll(loadFrameModules);
+  beforeEach(() => {
+    vi.useFakeTimers();
+    use(fakeBackend());
+  });
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    vi.useRealTimers();
+  });
 }
 
 /**

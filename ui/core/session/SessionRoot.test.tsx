@@ -1,20 +1,9 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { loadFrameModules, showConsole, wait } from '../frame/consoleDriver';
-import { fakeBackend, type FakeBackend, type Reply } from '../frame/fakeConsoleBackend';
+import { describe, expect, it, vi } from 'vitest';
+import { showConsole, useFakeConsole, wait } from '../frame/consoleDriver';
+import { type FakeBackend, type Reply } from '../frame/fakeConsoleBackend';
 
 let backend: FakeBackend;
-
-beforeAll(loadFrameModules);
-
-beforeEach(() => {
-  vi.useFakeTimers();
-  backend = fakeBackend();
-});
-
-afterEach(() => {
-  vi.unstubAllGlobals();
-  vi.useRealTimers();
-});
+useFakeConsole((fresh) => (backend = fresh));
 
 const SIGN_IN_PATHS = ['/auth/login', '/staff/access', '/auth/me', '/auth/permissions'];
 
