@@ -44,12 +44,15 @@ describe('countdown at a fixed time', () => {
 });
 
 describe('record times', () => {
-  it.each<[string, number | null | undefined, string]>([
+  it.each<[string, number | string | null | undefined, string]>([
     ['null', null, 'Permanent'],
     ['absent', undefined, 'Not available'],
     ['a morning time', new Date(2024, 2, 5, 4, 7, 9).getTime(), '05/03/2024, 04:07:09'],
     ['midnight', new Date(2024, 11, 31, 0, 0, 0).getTime(), '31/12/2024, 00:00:00'],
     ['an evening time', new Date(2025, 9, 1, 23, 59, 59).getTime(), '01/10/2025, 23:59:59'],
+    ['a date-time text', new Date(2024, 2, 5, 4, 7, 9).toISOString(), '05/03/2024, 04:07:09'],
+    ['an unreadable text', 'soon', 'Not available'],
+    ['a number past the end of time', 9e15, 'Not available'],
   ])('%s shows %s', (_, time, shown) => {
     expect(formatRecordTime(time)).toBe(shown);
   });

@@ -51,11 +51,16 @@ const britishDateTime = new Intl.DateTimeFormat('en-GB', {
   hourCycle: 'h23',
 });
 
-/** A record time as "05/03/2024, 14:07:09"; null is permanent, absent not known. */
-export function formatRecordTime(time: number | null | undefined): string {
+/**
+ * A record time as "05/03/2024, 14:07:09"; null is permanent, absent not known.
+ * A time that does not read as a date is not known either; the formatter
+ * would throw on it in the middle of drawing the tab.
+ */
+export function formatRecordTime(time: number | string | null | undefined): string {
   if (time === null) return 'Permanent';
   if (time === undefined) return 'Not available';
-  return britishDateTime.format(time);
+  const date = new Date(time);
+  return Number.isNaN(date.getTime()) ? 'Not available' : britishDateTime.format(date);
 }
 
 /** Time left until `expiresAt`, as "1d 2h 3m 4s", never below zero. */
