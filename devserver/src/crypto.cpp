@@ -7,8 +7,20 @@
 
 namespace tessaron::crypto {
 
+namespace {
+
+// A hash of a random password that nobody knows, for sign-ins without an account.
+const std::string& dummy_hash() {
+  static const std::string hash = hash_password(new_token());
+  return hash;
+}
+
+}  // namespace
+
 void initialise() {
   if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
+  // Made now, so that the first unknown sign-in costs no more than the later ones.
+  dummy_hash();
 }
 
 std::string hash_password(std::string_view password) {
@@ -25,8 +37,7 @@ bool verify_password(const std::string& hash, std::string_view password) {
 }
 
 bool verify_against_dummy(std::string_view password) {
-  static const std::string dummy = hash_password(new_token());
-  verify_password(dummy, password);
+  verify_password(dummy_hash(), password);
   return false;
 }
 

@@ -140,7 +140,8 @@ void HttpSession::write(ApiResponse response, bool close) {
   for (const auto& [name, value] : response.headers) response_.insert(name, value);
   response_.body() = body;
   response_.keep_alive(!close);
-  response_.prepare_payload();
+  // A 204 has no body and must not announce one.
+  if (response.status != http::status::no_content) response_.prepare_payload();
   stream_.expires_after(services_.options.limits.body_timeout);
   http::async_write(stream_, response_,
                     beast::bind_front_handler(&HttpSession::on_write, shared_from_this(), close));

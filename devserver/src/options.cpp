@@ -81,6 +81,12 @@ CommandLine parse_command_line(int argc, const char* const* argv, const char* en
       } else if (arg == "--demo-password") {
         options.demo_password = v;
       } else if (arg == "--allow-origin") {
+        const std::string origin = v;
+        // A wildcard or the opaque origin of sandboxed pages would let any page in.
+        if (origin == "*" || origin == "null") {
+          result.error = "--allow-origin needs one origin such as http://127.0.0.1:5174, not " + origin;
+          return result;
+        }
         if (std::find(options.allowed_origins.begin(), options.allowed_origins.end(), v) ==
             options.allowed_origins.end()) {
           options.allowed_origins.emplace_back(v);

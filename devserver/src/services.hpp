@@ -22,7 +22,7 @@ struct Services {
   SimClock clock;
   Hub hub;
   CorsPolicy cors;
-  RateLimiter login_failures;  // keyed by the login as typed, lower-cased
+  RateLimiter login_failures;  // keyed by the account, or by the unknown login lower-cased
   RateLimiter peer_failures;   // keyed by the peer address
   TestControl test_control;
   GameServerSim game_server;

@@ -57,6 +57,23 @@ std::string rest_path_of(std::string path) {
   return path;
 }
 
+// The value as a whole number from `min` to `max`, or nothing. Read as a
+// whole 64-bit value, so that a huge number is refused, not wrapped.
+std::optional<std::int64_t> whole_number(const json& value, std::int64_t min, std::int64_t max) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (number > static_cast<std::uint64_t>(max) || static_cast<std::int64_t>(number) < min) return std::nullopt;
+    return static_cast<std::int64_t>(number);
+  }
+  if (!value.is_number_integer()) return std::nullopt;
+  const auto number = value.get<std::int64_t>();
+  if (number < min || number > max) return std::nullopt;
+  return number;
+}
+
+// How far one call may move the clock: a hundred years.
+constexpr std::int64_t max_clock_advance_ms = 100LL * 366 * 24 * 3'600'000;
+
 Fault parse_fault(const json& body) {
   Fault fault;
   const auto path = body.value("path", json());
@@ -72,31 +89,26 @@ Fault parse_fault(const json& body) {
     }
     fault.method = verb;
   }
-  const std::string mode = body.value("mode", std::string("status"));
+  const auto mode_value = body.value("mode", json("status"));
+  const std::string mode = mode_value.is_string() ? mode_value.get<std::string>() : "";
   if (mode == "status") {
     fault.kind = Fault::Kind::status;
-    const auto status = body.value("status", json(500));
-    if (!status.is_number_integer() || status.get<int>() < 200 || status.get<int>() > 599) {
-      bad_request("status must be a whole number from 200 to 599.");
-    }
-    fault.status = status.get<unsigned>();
+    const auto status = whole_number(body.value("status", json(500)), 200, 599);
+    if (!status) bad_request("status must be a whole number from 200 to 599.");
+    fault.status = static_cast<unsigned>(*status);
   } else if (mode == "hang") {
     fault.kind = Fault::Kind::hang;
-    const auto delay = body.value("delayMs", json(60'000));
-    if (!delay.is_number_integer() || delay.get<std::int64_t>() < 0 || delay.get<std::int64_t>() > 600'000) {
-      bad_request("delayMs must be a whole number from 0 to 600000.");
-    }
-    fault.delay_ms = delay.get<std::int64_t>();
+    const auto delay = whole_number(body.value("delayMs", json(60'000)), 0, 600'000);
+    if (!delay) bad_request("delayMs must be a whole number from 0 to 600000.");
+    fault.delay_ms = *delay;
   } else if (mode == "bad-json") {
     fault.kind = Fault::Kind::bad_json;
   } else {
     bad_request("mode must be status, hang or bad-json.");
   }
-  const auto count = body.value("count", json(1));
-  if (!count.is_number_integer() || count.get<int>() < 1 || count.get<int>() > 100'000) {
-    bad_request("count must be a whole number from 1 to 100000.");
-  }
-  fault.remaining = count.get<int>();
+  const auto count = whole_number(body.value("count", json(1)), 1, 100'000);
+  if (!count) bad_request("count must be a whole number from 1 to 100000.");
+  fault.remaining = static_cast<int>(*count);
   return fault;
 }
 
@@ -144,11 +156,12 @@ void register_test_control_routes(Router& router) {
                     {{"now", iso_time(now)}, {"nowMs", now}, {"offsetMs", ctx.services.clock.offset_ms()}});
               }});
   router.add({http::verb::post, "/clock", open, [](RequestContext& ctx) {
-                const auto advance = ctx.body().value("advanceMs", json());
-                if (!advance.is_number_integer() || advance.get<std::int64_t>() < 0) {
-                  bad_request("advanceMs must be a whole number of milliseconds, 0 or more.");
+                const auto advance = whole_number(ctx.body().value("advanceMs", json()), 0, max_clock_advance_ms);
+                if (!advance) {
+                  bad_request("advanceMs must be a whole number of milliseconds from 0 to " +
+                              std::to_string(max_clock_advance_ms) + ".");
                 }
-                ctx.services.clock.advance(advance.get<std::int64_t>());
+                ctx.services.clock.advance(*advance);
                 const auto now = ctx.services.clock.now_ms();
                 return ApiResponse::of(
                     {{"now", iso_time(now)}, {"nowMs", now}, {"offsetMs", ctx.services.clock.offset_ms()}});

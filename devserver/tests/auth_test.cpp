@@ -75,6 +75,7 @@ TEST_F(Auth, LogoutRevokesTheToken) {
   const auto logout = server.call(verb::post, "/api/v1/auth/logout", std::nullopt, {{"Authorization", bearer(token)}});
   EXPECT_EQ(logout.status, 204u);
   EXPECT_TRUE(logout.body.empty());
+  EXPECT_FALSE(logout.has_header("content-length")) << "a 204 announces no body";
   EXPECT_EQ(server.get("/staff/access", token).status, 401u);
   EXPECT_EQ(server.post("/auth/logout", json::object(), token).status, 401u);
 }

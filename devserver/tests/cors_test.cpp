@@ -66,5 +66,17 @@ TEST(Cors, AnExtraOriginCanBeAllowed) {
   EXPECT_EQ(preflight(server, shell_origin, "/health").status, 204u);
 }
 
+TEST(Cors, TheCommandLineRefusesAWildcardOrTheOpaqueOrigin) {
+  for (const char* origin : {"*", "null"}) {
+    const char* argv[] = {"tessaron-devserver", "--allow-origin", origin};
+    const auto command_line = parse_command_line(3, argv, "pw");
+    EXPECT_FALSE(command_line.error.empty()) << origin;
+  }
+  const char* argv[] = {"tessaron-devserver", "--allow-origin", "http://127.0.0.1:4173"};
+  const auto command_line = parse_command_line(3, argv, "pw");
+  EXPECT_TRUE(command_line.error.empty()) << command_line.error;
+  EXPECT_EQ(command_line.options.allowed_origins.back(), "http://127.0.0.1:4173");
+}
+
 }  // namespace
 }  // namespace tessaron::testing

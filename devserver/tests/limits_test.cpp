@@ -31,6 +31,15 @@ TEST(RateLimits, RepeatedFailuresForOneLoginAreRefusedWith429UntilTheWindowPasse
   EXPECT_EQ(attempt(server, "admin", demo_password).status, 200u);
 }
 
+TEST(RateLimits, FailuresCountPerAccountWhetherNamedByUserNameOrEmail) {
+  TestServer server;
+  for (const char* login : {"admin", "admin@example.net", "Admin", "ADMIN@EXAMPLE.NET", "admin"}) {
+    EXPECT_EQ(attempt(server, login, "guess").status, 401u) << login;
+  }
+  EXPECT_EQ(attempt(server, "admin@example.net", demo_password).status, 429u);
+  EXPECT_EQ(attempt(server, "admin", demo_password).status, 429u);
+}
+
 TEST(RateLimits, ASuccessfulSignInClearsTheFailures) {
   TestServer server;
   for (int i = 0; i < 4; ++i) attempt(server, "support", "guess");

@@ -67,11 +67,26 @@ TEST(TestControl, AHungCallDoesNotHoldUpOthers) {
 TEST(TestControl, RefusesMalformedFaults) {
   TestServer server;
   for (const auto& body : {json{{"status", 500}}, json{{"path", "health"}}, json{{"path", "/x"}, {"status", 99}},
-                           json{{"path", "/x"}, {"mode", "explode"}}, json{{"path", "/x"}, {"count", 0}}}) {
+                           json{{"path", "/x"}, {"mode", "explode"}}, json{{"path", "/x"}, {"count", 0}},
+                           json{{"path", "/x"}, {"mode", 5}}, json{{"path", "/x"}, {"status", 4294967496ULL}},
+                           json{{"path", "/x"}, {"count", 4294967297ULL}},
+                           json{{"path", "/x"}, {"mode", "hang"}, {"delayMs", 18446744073709551615ULL}}}) {
     const auto result = control(server, verb::post, "/faults", body);
     EXPECT_EQ(result.status, 400u) << body;
     EXPECT_FALSE(result.error().empty());
   }
+}
+
+TEST(TestControl, RefusesAClockMoveThatWouldOverflowAndKeepsTheClock) {
+  TestServer server;
+  const auto before = control(server, verb::get, "/clock").body_json()["offsetMs"];
+  for (const auto& advance : {json(9223372036854775807LL), json(18446744073709551615ULL), json(-1), json(1.5)}) {
+    const auto result = control(server, verb::post, "/clock", json{{"advanceMs", advance}});
+    EXPECT_EQ(result.status, 400u) << advance;
+    EXPECT_FALSE(result.error().empty());
+  }
+  EXPECT_EQ(control(server, verb::get, "/clock").body_json()["offsetMs"], before);
+  EXPECT_EQ(control(server, verb::post, "/clock", json{{"advanceMs", 30LL * 24 * 3'600'000}}).status, 200u);
 }
 
 TEST(TestControl, LogsEachRequestWithItsOriginButNotItsOwnCalls) {

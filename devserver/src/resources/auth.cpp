@@ -71,9 +71,10 @@ ApiResponse login(RequestContext& ctx) {
   if (audience.empty()) audience = "default";
 
   const auto now = s.clock.now_ms();
-  const std::string login_key = lower(login_text);
   const std::string& peer = ctx.request.peer;
   const auto account = find_account(s.db, login_text);
+  // A known account is limited as one, whether it is named by user name or by e-mail.
+  const std::string login_key = account ? "account " + account->id : "login " + lower(login_text);
   const auto peer_wait = s.peer_failures.blocked_for(peer, now);
   const auto login_wait = s.login_failures.blocked_for(login_key, now);
   if (peer_wait || login_wait) {
