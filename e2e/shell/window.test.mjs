@@ -2,9 +2,11 @@
 // and a clean exit when the window closes.
 import { after, before, describe, it, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { promisify } from 'node:util';
 import { startDisplay } from '../lib/display.mjs';
 import { descendants, exitWithin, isRunning, poll, start, stop } from '../lib/processes.mjs';
 import { startShellSession } from '../lib/shell_session.mjs';
@@ -36,6 +38,10 @@ after(async () => {
   await screen?.stop();
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
+
+// Asks the window manager to maximise the window, as its title bar's button does.
+const maximiseWindow = (env, id) =>
+  promisify(execFile)('wmctrl', ['-i', '-r', id, '-b', 'add,maximized_vert,maximized_horz'], { env });
 
 const isDark = (colour) => {
   const [r, g, b] = /srgb\((\d+),(\d+),(\d+)\)/.exec(colour).slice(1).map(Number);
@@ -100,6 +106,29 @@ test('the released shell opens its window, holds its limits, shows the page and 
     const helpers = descendants(shell.pid);
     assert.ok(helpers.length >= 2, `WebKit's helper processes run under the shell: ${helpers}`);
     await closeWindow(env, id);
+    assert.deepEqual(await exitWithin(shell, 2000), { code: 0, signal: null }, 'status 0 within 2 s');
+    assert.deepEqual(helpers.filter(isRunning), [], 'no helper process outlives the shell');
+    assert.equal(shell.stderrText, '', 'nothing on standard error');
+  } finally {
+    await stop(shell);
+  }
+});
+
+test('a second start keeps nothing of the first, can be maximised, and Quit ends it with status 0', async () => {
+  const env = screen.env;
+  const shell = start(shellBinary, [], { env });
+  try {
+    const id = await findWindow(env, 'TESSARON');
+    // The first start was left at 1000x700 when its window closed.
+    const opened = await waitForGeometry(env, id, (g) => g.width === 1440 && g.height === 900, 'a 1440x900 window again');
+    assert.ok(Math.abs(opened.x + opened.width / 2 - screenSize.width / 2) <= 2, `centred across: ${opened.x}`);
+
+    await maximiseWindow(env, id);
+    await waitForGeometry(env, id, (g) => g.width === screenSize.width && g.height > 900, 'the maximised window');
+
+    const helpers = descendants(shell.pid);
+    // Ctrl+Q is the application menu's Quit: the page declines it.
+    await pressKeys(env, id, 'ctrl+q');
     assert.deepEqual(await exitWithin(shell, 2000), { code: 0, signal: null }, 'status 0 within 2 s');
     assert.deepEqual(helpers.filter(isRunning), [], 'no helper process outlives the shell');
     assert.equal(shell.stderrText, '', 'nothing on standard error');

@@ -18,7 +18,7 @@ namespace tessaron {
 void run(const LaunchOptions& options = {});
 
 inline constexpr std::size_t context_thread_stack_bytes = 8 * 1024 * 1024;
-inline constexpr const char* context_thread_name = "app-context";
+inline constexpr const char* context_thread_name = "create-context";  // at most 15 characters on Linux
 
 using ThreadStarter = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <utility>
 
 namespace tessaron {
@@ -35,7 +36,13 @@ std::string_view content_type_for(std::string_view asset_path) {
 }
 
 Result<std::vector<std::uint8_t>> decompress(const StoredAsset& asset) {
-  std::vector<std::uint8_t> plain(asset.plain_size);
+  std::vector<std::uint8_t> plain;
+  try {
+    plain.resize(asset.plain_size);
+  } catch (const std::exception&) {  // a plain size no buffer can hold: the scheme callbacks must not throw
+    return Error{"stored asset " + std::string(asset.path) + " claims " + std::to_string(asset.plain_size) +
+                 " plain bytes, more than a buffer can hold"};
+  }
   std::size_t decoded = plain.size();
   const auto status = BrotliDecoderDecompress(asset.stored.size(), asset.stored.data(), &decoded, plain.data());
   if (status != BROTLI_DECODER_RESULT_SUCCESS || decoded != asset.plain_size) {

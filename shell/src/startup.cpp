@@ -44,6 +44,19 @@ void* assemble_on_thread(void* raw) {
   return nullptr;
 }
 
+// Runs one platform step; an exception it throws is its failure, so that
+// none leaves the toolkit's callbacks (the window opens inside one).
+template <class Step>
+auto without_exceptions(const Step& step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const std::exception& e) {
+    return Error{e.what()};
+  } catch (...) {
+    return Error{"an unknown exception"};
+  }
+}
+
 }  // namespace
 
 Result<Context> create_context_on_thread(const std::function<Result<Context>()>& assemble,
@@ -74,12 +87,12 @@ void start(const Startup& steps) {
   auto context = create_context_on_thread(steps.assemble_context, steps.start_thread);
   if (!context) fail(context.error());
 
-  auto application = steps.build_application(*context);
+  auto application = without_exceptions([&] { return steps.build_application(*context); });
   if (!application) fail({"failed to build the application: " + application.error().message});
 
   std::optional<Error> setup_failure;
   (*application)->run_loop([&] {
-    if (auto opened = (*application)->open_main_window(); !opened) {
+    if (auto opened = without_exceptions([&] { return (*application)->open_main_window(); }); !opened) {
       setup_failure = opened.error();
       (*application)->stop_loop();
     }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +135,7 @@ TEST(Serving, AStoredValueThatDoesNotDecompressAnswers500AndServingGoesOn) {
       {"/b-truncated.js", script.stored.first(script.stored.size() / 2), script.plain_size},
       {"/c-too-long.js", script.stored, script.plain_size + 1},
       {"/d-too-short.js", script.stored, script.plain_size - 1},
+      {"/e-too-large-for-memory.js", script.stored, std::numeric_limits<std::size_t>::max()},
   };
   const AssetTable broken_table{broken};
   for (const auto& entry : broken) {

@@ -108,7 +108,7 @@ TEST(ContextThread, AssemblesOnANamedThreadWithAn8MiBStackWhileTheCallerWaits) {
   });
   ASSERT_TRUE(context) << context.error().message;
   EXPECT_TRUE(on_other_thread);
-  EXPECT_EQ(name, "app-context");
+  EXPECT_EQ(name, "create-context");
   EXPECT_GE(stack_bytes, 8u * 1024 * 1024);
   EXPECT_EQ(context->config.product_name, "TESSARON");
 }
@@ -124,8 +124,8 @@ struct Record {
 // stopped the loop itself.
 class FakeApplication final : public platform::Application {
  public:
-  FakeApplication(Record& record, std::string window_failure)
-      : record_(record), window_failure_(std::move(window_failure)) {}
+  FakeApplication(Record& record, std::string window_failure, bool window_throws = false)
+      : record_(record), window_failure_(std::move(window_failure)), window_throws_(window_throws) {}
 
   void run_loop(std::function<void()> on_ready) override {
     on_ready();
@@ -136,6 +136,7 @@ class FakeApplication final : public platform::Application {
   }
   Result<void> open_main_window() override {
     ++record_.windows_opened;
+    if (window_throws_) throw std::runtime_error(window_failure_);
     if (!window_failure_.empty()) return Error{window_failure_};
     return {};
   }
@@ -144,14 +145,17 @@ class FakeApplication final : public platform::Application {
  private:
   Record& record_;
   std::string window_failure_;
+  bool window_throws_;
 };
 
-Startup fake_startup(Record& record, std::string window_failure = "") {
+Startup fake_startup(Record& record, std::string window_failure = "", bool window_throws = false) {
   return {
       .start_thread = pthread_create,
       .assemble_context = assemble_embedded_context,
-      .build_application = [&record, window_failure](const Context&) -> Result<std::unique_ptr<platform::Application>> {
-        return std::unique_ptr<platform::Application>(std::make_unique<FakeApplication>(record, window_failure));
+      .build_application = [&record, window_failure,
+                            window_throws](const Context&) -> Result<std::unique_ptr<platform::Application>> {
+        return std::unique_ptr<platform::Application>(
+            std::make_unique<FakeApplication>(record, window_failure, window_throws));
       },
   };
 }
@@ -208,6 +212,18 @@ TEST_F(StartupFailure, CreatingTheWindowFailsAfterTheLoopIsStopped) {
   Record record;
   Startup steps = fake_startup(record, "the web view cannot be created");
   EXPECT_EXIT(start(steps), ::testing::ExitedWithCode(101), "^Failed to setup app: the web view cannot be created\n$");
+}
+
+// The window opens inside a toolkit callback, which no exception may leave.
+TEST_F(StartupFailure, AStepThatThrowsFailsAsOneThatReturnsAnError) {
+  Record record;
+  Startup steps = fake_startup(record);
+  steps.build_application = [](const Context&) -> Result<std::unique_ptr<platform::Application>> {
+    throw std::runtime_error("no toolkit");
+  };
+  EXPECT_EXIT(start(steps), ::testing::ExitedWithCode(101), "^failed to build the application: no toolkit\n$");
+  EXPECT_EXIT(start(fake_startup(record, "no web view", true)), ::testing::ExitedWithCode(101),
+              "^Failed to setup app: no web view\n$");
 }
 
 }  // namespace

@@ -15,6 +15,9 @@ NSMenu* make_main_menu(const Context& context);
 // Answers the private scheme from the table (cocoa_scheme.mm).
 id<WKURLSchemeHandler> make_scheme_handler(const AssetTable& table);
 
+// The page's alert, confirm and file-picker dialogs (cocoa_dialogs.mm).
+id<WKUIDelegate> make_page_dialogs();
+
 // The main window with its web view on the start page; `on_close` runs
 // when the window closes (cocoa_window.mm).
 Result<NSWindow*> open_main_window(const Context& context, id<WKURLSchemeHandler> scheme, void (^on_close)(void));

@@ -30,6 +30,10 @@ WKWebView* make_web_view(const Context& context, id<WKURLSchemeHandler> scheme) 
   WKWebView* view = [[WKWebView alloc] initWithFrame:NSZeroRect configuration:configuration];
   // Page zoom by keyboard and gesture stays off.
   view.allowsMagnification = NO;
+  id<WKUIDelegate> dialogs = make_page_dialogs();
+  view.UIDelegate = dialogs;
+  // The view holds its UI delegate only weakly; tie it to the view.
+  objc_setAssociatedObject(view, @selector(UIDelegate), dialogs, OBJC_ASSOCIATION_RETAIN);
   return view;
 }
 
@@ -64,6 +68,8 @@ Result<NSWindow*> open_main_window(const Context& context, id<WKURLSchemeHandler
 
   if (settings.centred) [window center];
   [window makeKeyAndOrderFront:nil];
+  // Keys go to the page from the start, as the GTK window's do.
+  [window makeFirstResponder:view];
   if (settings.fullscreen_at_start) [window toggleFullScreen:nil];
   return window;
 }
