@@ -1,4 +1,4 @@
-import { jsonHeaders, timedFetch } from './hooks/timedFetch';
+import { jsonCall, timedFetch } from './hooks/timedFetch';
 import { restBase } from './services';
 
 export const REQUEST_TIME_LIMIT_MS = 10_000;
@@ -16,13 +16,10 @@ export function statusMessage(status: number): string {
  * the platform's own error. An aborted `signal` cancels the request.
  */
 export function request<T = unknown>(path: string, token?: string, body?: object, signal?: AbortSignal): Promise<T | undefined> {
-  const withBody = body !== undefined;
   return timedFetch(
     restBase() + path,
     {
-      method: withBody ? 'POST' : 'GET',
-      headers: jsonHeaders(token, withBody),
-      body: withBody ? JSON.stringify(body) : undefined,
+      ...jsonCall(token, body),
       timeoutMs: REQUEST_TIME_LIMIT_MS,
       signal,
     },

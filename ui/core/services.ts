@@ -36,5 +36,5 @@ export const icons = { MessageCircle, Users, Server, X };
 
 export { hasPermission } from './session/SessionContext';
 export { usePoll } from './hooks/usePoll';
-export { timedFetch, jsonHeaders } from './hooks/timedFetch';
+export { timedFetch, jsonHeaders, jsonCall } from './hooks/timedFetch';
 export { failureText } from './request';

@@ -29,3 +29,13 @@ export function jsonHeaders(token?: string, withBody = false): Record<string, st
   if (withBody) headers['Content-Type'] = 'application/json';
   return headers;
 }
+
+/** A JSON call's method, headers and body: POST with the body when there is one, GET otherwise. */
+export function jsonCall(token?: string, body?: object): Pick<RequestInit, 'method' | 'headers' | 'body'> {
+  const withBody = body !== undefined;
+  return {
+    method: withBody ? 'POST' : 'GET',
+    headers: jsonHeaders(token, withBody),
+    body: withBody ? JSON.stringify(body) : undefined,
+  };
+}

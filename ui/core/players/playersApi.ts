@@ -1,7 +1,7 @@
 // The players directory's calls to "/staff/players", one function a call,
 // each with the answer it reads.
 import type { PlayerRecord } from '../punishments/records';
-import { jsonHeaders, restBase, timedFetch } from '../services';
+import { jsonCall, jsonHeaders, restBase, timedFetch } from '../services';
 
 const TIME_LIMIT_MS = 10_000;
 
@@ -55,13 +55,10 @@ const accountSuffix = (accountId: string): string => `/${encodeURIComponent(acco
  * the status when it has none.
  */
 async function directoryRequest<T>(suffix: string, token: string, body?: object, signal?: AbortSignal): Promise<T> {
-  const withBody = body !== undefined;
   return timedFetch(
     `${restBase()}/staff/players${suffix}`,
     {
-      method: withBody ? 'POST' : 'GET',
-      headers: jsonHeaders(token, withBody),
-      body: withBody ? JSON.stringify(body) : undefined,
+      ...jsonCall(token, body),
       timeoutMs: TIME_LIMIT_MS,
       signal,
     },
