@@ -82,6 +82,13 @@ IssuedSession open_session(Services& services, const std::string& account_id, co
   return issued;
 }
 
+bool session_is_live(Services& services, const std::string& session_id) {
+  return services.db
+      .query("SELECT 1 FROM sessions WHERE id = ? AND revoked_at IS NULL AND expires_at > ?", session_id,
+             services.clock.now_ms())
+      .next();
+}
+
 bool revoke_session(Services& services, const std::string& session_id) {
   services.db
       .query("UPDATE sessions SET revoked_at = ? WHERE id = ? AND revoked_at IS NULL", services.clock.now_ms(),

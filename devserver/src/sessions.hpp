@@ -25,6 +25,8 @@ std::optional<Caller> caller_for_token(Services& services, std::string_view toke
 
 IssuedSession open_session(Services& services, const std::string& account_id, const std::string& device,
                            const std::string& audience, const std::string& peer);
+// Whether the session is neither revoked nor expired now.
+bool session_is_live(Services& services, const std::string& session_id);
 // Marks the session revoked and closes its WebSockets; false when it was not live.
 bool revoke_session(Services& services, const std::string& session_id);
 

@@ -66,6 +66,11 @@ void WebSocketSession::on_read(beast::error_code ec, std::size_t) {
 void WebSocketSession::send(std::shared_ptr<const std::string> message) {
   net::post(ws_.get_executor(), [self = shared_from_this(), message = std::move(message)] {
     if (self->closing_) return;
+    // A socket outlives neither its sign-in session's revocation nor its
+    // expiry, even when nothing else uses the token in between.
+    if (!session_is_live(self->services_, self->sign_in_session())) {
+      return self->close_now(websocket::close_code::policy_error);
+    }
     self->queue_.push_back(message);
     if (self->queue_.size() == 1) self->write_next();
   });

@@ -125,6 +125,22 @@ TEST(WebSocket, SigningOutClosesTheSessionsSocket) {
   EXPECT_EQ(socket.close_code(), websocket::close_code::policy_error);
 }
 
+TEST(WebSocket, ASocketWhoseSessionExpiredIsClosedInsteadOfSignalled) {
+  TestServer server;
+  const auto token = server.login("admin");
+  Socket socket(server.port(), shell_origin);
+  ASSERT_FALSE(socket.handshake());
+  socket.send(json{{"token", token}}.dump());
+  ASSERT_TRUE(wait_for_hub(server, 1));
+  server.services().clock.advance(server.services().options.limits.session_lifetime_ms + 1);
+
+  server.services().hub.signal_change("chat");
+  const auto [frame, ec] = socket.read();
+  EXPECT_EQ(ec, websocket::error::closed) << frame;
+  EXPECT_EQ(socket.close_code(), websocket::close_code::policy_error);
+  EXPECT_TRUE(wait_for_hub(server, 0));
+}
+
 TEST(WebSocket, TheTestControlDropsEverySocket) {
   TestServer server;
   const auto token = server.login("admin");
