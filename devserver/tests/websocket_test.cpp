@@ -31,6 +31,12 @@ class Socket {
     return ec;
   }
   void send(const std::string& text) { ws_.write(net::buffer(text)); }
+  // Opens the socket and sends `token` as its first frame.
+  bool open_with(const std::string& token) {
+    if (handshake()) return false;
+    send(json{{"token", token}}.dump());
+    return true;
+  }
   // The next frame, or the error that ended the socket.
   std::pair<std::string, beast::error_code> read() {
     beast::flat_buffer buffer;
@@ -58,8 +64,7 @@ TEST(WebSocket, AStaffTokenJoinsTheHubAndReceivesChangeSignals) {
   TestServer server;
   const auto token = server.login("support");
   Socket socket(server.port(), shell_origin);
-  ASSERT_FALSE(socket.handshake());
-  socket.send(json{{"token", token}}.dump());
+  ASSERT_TRUE(socket.open_with(token));
   ASSERT_TRUE(wait_for_hub(server, 1));
 
   server.services().hub.signal_change("chat", {{"channel", "general"}});
@@ -116,8 +121,7 @@ TEST(WebSocket, SigningOutClosesTheSessionsSocket) {
   TestServer server;
   const auto token = server.login("admin");
   Socket socket(server.port(), shell_origin);
-  ASSERT_FALSE(socket.handshake());
-  socket.send(json{{"token", token}}.dump());
+  ASSERT_TRUE(socket.open_with(token));
   ASSERT_TRUE(wait_for_hub(server, 1));
   server.post("/auth/logout", json::object(), token);
   const auto [text, ec] = socket.read();
@@ -129,8 +133,7 @@ TEST(WebSocket, ASocketWhoseSessionExpiredIsClosedInsteadOfSignalled) {
   TestServer server;
   const auto token = server.login("admin");
   Socket socket(server.port(), shell_origin);
-  ASSERT_FALSE(socket.handshake());
-  socket.send(json{{"token", token}}.dump());
+  ASSERT_TRUE(socket.open_with(token));
   ASSERT_TRUE(wait_for_hub(server, 1));
   server.services().clock.advance(server.services().options.limits.session_lifetime_ms + 1);
 
@@ -145,10 +148,8 @@ TEST(WebSocket, TheTestControlDropsEverySocket) {
   TestServer server;
   const auto token = server.login("admin");
   Socket first(server.port(), shell_origin), second(server.port(), shell_origin);
-  ASSERT_FALSE(first.handshake());
-  ASSERT_FALSE(second.handshake());
-  first.send(json{{"token", token}}.dump());
-  second.send(json{{"token", token}}.dump());
+  ASSERT_TRUE(first.open_with(token));
+  ASSERT_TRUE(second.open_with(token));
   ASSERT_TRUE(wait_for_hub(server, 2));
   const auto dropped = server.call(verb::post, "/__test/websockets/drop");
   EXPECT_EQ(dropped.body_json()["dropped"], 2);

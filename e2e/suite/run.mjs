@@ -65,7 +65,7 @@ async function main() {
     .map((name) => join(here, name));
   const child = spawn(
     process.execPath,
-    ['--test', '--test-concurrency=1', '--test-reporter=spec', ...process.argv.slice(2), ...files],
+    ['--test', '--test-concurrency=1', ...process.argv.slice(2), ...files],
     { env, stdio: 'inherit' },
   );
   const stopChild = () => child.kill('SIGTERM');
