@@ -206,6 +206,8 @@ describe('notices poll', () => {
     ['an unreadable answer', { text: '{"notices": [' }],
     ['notices that are not a list', { json: { notices: 'none' } }],
     ['a notice that is not a record', { json: { notices: [{ id: 1, text: 'x' }, null] } }],
+    ['an answer of null', { text: 'null' }],
+    ['an answer that is a list', { json: [] }],
   ])('reports %s, keeps the list, and clears the report at the next good load', async (_case, failure) => {
     backend.on(LOAD, notices({ text: 'kept' }), failure, notices({ text: 'next' }));
     const ui = await showNotices();
@@ -302,6 +304,17 @@ describe('Mark all read', () => {
     expect(ui.messages()).toEqual(['● a']);
     expect(ui.badge()).toBe('1');
     expect(ui.markButton().disabled).toBe(false);
+  });
+
+  it('drops a load that started before a successful marking', async () => {
+    backend.on(LOAD, notices({ text: 'a' }), { ...notices({ text: 'a' }), lateBy: 3_000 });
+    backend.on(MARK, { status: 204, text: '' });
+    const ui = await showNotices();
+    await ui.open();
+    await ui.markAllRead();
+    await elapse(3_000);
+    expect(ui.messages()).toEqual(['a']);
+    expect(ui.badge()).toBeNull();
   });
 
   it('is disabled while every listed notice is read', async () => {

@@ -1,7 +1,7 @@
 // The notices bell of the top bar: an unread badge and a dialog listing the
 // member's notifications. Polls while it lives; opening or closing the dialog
 // restarts the poll, so the dialog always opens on fresh data.
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { icon, usePoll, useToken } from '../../core/services';
 import { isUnread, loadNotices, markAllRead, NOTICES_INTERVAL_MS, type Notice } from './notices';
 import { NoticesDialog } from './NoticesDialog';
@@ -28,12 +28,16 @@ export default function Communication() {
   // Aborted when the view goes, so a marking still running ends with it.
   const [lifetime] = useState(() => new AbortController());
   useEffect(() => () => lifetime.abort(), [lifetime]);
+  // Counts successful markings: a load that started before one would bring
+  // back the unread marks it has just cleared, so its answer is dropped.
+  const markings = useRef(0);
 
   usePoll(
     async (signal) => {
+      const markingsAtStart = markings.current;
       try {
         const list = await loadNotices(token, signal);
-        if (signal.aborted) return;
+        if (signal.aborted || markings.current !== markingsAtStart) return;
         setNotices(list);
         setError('');
       } catch {
@@ -47,6 +51,7 @@ export default function Communication() {
   const markAll = async () => {
     try {
       await markAllRead(token, lifetime.signal);
+      markings.current += 1;
       setNotices((list) => list.map((notice) => ({ ...notice, read: true })));
       setError('');
     } catch {

@@ -31,8 +31,9 @@ export function loadNotices(token: string, signal: AbortSignal): Promise<Notice[
     { headers: jsonHeaders(token), timeoutMs: NOTICES_TIME_LIMIT_MS, signal },
     async (response) => {
       requireSuccess(response);
-      const answer = (await response.json()) as NoticesAnswer | null;
-      const notices = answer?.notices ?? [];
+      const answer = (await response.json()) as unknown;
+      if (!isRecord(answer)) throw new Error('The answer is not an object.');
+      const notices = (answer as NoticesAnswer).notices ?? [];
       if (!Array.isArray(notices)) throw new Error('The notices are not a list.');
       if (!notices.every(isRecord)) throw new Error('A notice is not an object.');
       return notices;
