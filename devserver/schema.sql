@@ -71,7 +71,7 @@ CREATE TABLE tickets (
   id         INTEGER PRIMARY KEY,
   account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
   subject    TEXT NOT NULL,
-  status     TEXT NOT NULL CHECK (status IN ('open', 'pending', 'closed')),
+  status     TEXT NOT NULL CHECK (status IN ('OPEN', 'IN PROGRESS', 'WAITING FOR PLAYER', 'WAITING FOR SUPPORT', 'RESOLVED', 'CLOSED')),
   created_at INTEGER NOT NULL
 );
 
@@ -80,7 +80,7 @@ CREATE TABLE reports (
   reporter_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
   target_id   TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
   reason      TEXT NOT NULL,
-  status      TEXT NOT NULL CHECK (status IN ('open', 'reviewing', 'resolved', 'rejected')),
+  status      TEXT NOT NULL CHECK (status IN ('OPEN', 'INVESTIGATING', 'RESOLVED', 'DISMISSED')),
   created_at  INTEGER NOT NULL
 );
 

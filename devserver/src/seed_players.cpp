@@ -196,7 +196,7 @@ void seed_metrics(Database& db, SeedRandom& random, const std::string& account) 
 void seed_cases(Database& db, SeedRandom& random, const std::vector<std::string>& players, std::int64_t now) {
   const std::vector<std::string> subjects = {"Lost items after the restart", "Cannot link my Minecraft account",
                                              "Ban appeal", "Payment not received", "Griefed base on Survival"};
-  const std::vector<std::string> ticket_states = {"open", "open", "pending", "closed", "closed"};
+  const std::vector<std::string> ticket_states = {"OPEN", "IN PROGRESS", "WAITING FOR PLAYER", "RESOLVED", "CLOSED"};
   for (int i = 0; i < 14; ++i) {
     const std::string account = random.pick(players);
     const std::string subject = random.pick(subjects);
@@ -207,7 +207,7 @@ void seed_cases(Database& db, SeedRandom& random, const std::vector<std::string>
         .run();
   }
   const std::vector<std::string> report_reasons = {"Cheating", "Chat abuse", "Griefing", "Scamming"};
-  const std::vector<std::string> report_states = {"open", "reviewing", "resolved", "rejected"};
+  const std::vector<std::string> report_states = {"OPEN", "INVESTIGATING", "RESOLVED", "DISMISSED"};
   for (int i = 0; i < 11; ++i) {
     const std::string reporter = random.pick(players);
     const std::string target = random.pick(players);

@@ -40,16 +40,18 @@ TEST(Health, SaysConnectedAfterARealQueryAnd503WhenTheDatabaseCannotBeRead) {
 TEST(Overview, CountsOpenTicketsUnresolvedReportsAndAccountsFromTheDatabase) {
   TestServer server;
   const auto token = server.login("support");
+  run_sql(server,
+          "DELETE FROM tickets; DELETE FROM reports;"
+          "INSERT INTO tickets (account_id, subject, status, created_at) SELECT id, 's', column1, 0 FROM accounts, "
+          "(VALUES ('OPEN'), ('IN PROGRESS'), ('WAITING FOR PLAYER'), ('WAITING FOR SUPPORT'), ('RESOLVED'), "
+          "('CLOSED')) WHERE username = 'admin';"
+          "INSERT INTO reports (reporter_id, target_id, reason, status, created_at) SELECT id, id, 'r', column1, 0 "
+          "FROM accounts, (VALUES ('OPEN'), ('INVESTIGATING'), ('RESOLVED'), ('DISMISSED')) WHERE username = 'admin';");
   const auto overview = server.get("/staff/overview", token).body_json();
-  EXPECT_EQ(overview["tickets"], run_sql(server, "SELECT count(*) FROM tickets WHERE status <> 'closed'"));
-  EXPECT_EQ(overview["reports"], run_sql(server, "SELECT count(*) FROM reports WHERE status IN ('open','reviewing')"));
+  EXPECT_EQ(overview["tickets"], 4);
+  EXPECT_EQ(overview["reports"], 2);
   EXPECT_EQ(overview["registered"], run_sql(server, "SELECT count(*) FROM accounts"));
-  EXPECT_GT(overview["tickets"].get<int>(), 0);
   EXPECT_GT(overview["registered"].get<int>(), 250);
-
-  run_sql(server, "UPDATE tickets SET status = 'closed' WHERE status = 'open'");
-  EXPECT_EQ(server.get("/staff/overview", token).body_json()["tickets"],
-            run_sql(server, "SELECT count(*) FROM tickets WHERE status = 'pending'"));
 }
 
 TEST(GameServer, NeedsServersReadAndMovesWithTheSimulationClock) {

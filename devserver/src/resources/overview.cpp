@@ -13,8 +13,9 @@ std::int64_t count(Database& db, std::string_view sql) {
 ApiResponse overview(RequestContext& ctx) {
   auto& db = ctx.services.db;
   return ApiResponse::of({
-      {"tickets", count(db, "SELECT count(*) FROM tickets WHERE status <> 'closed'")},
-      {"reports", count(db, "SELECT count(*) FROM reports WHERE status IN ('open', 'reviewing')")},
+      // Open: not yet resolved or closed; unresolved: open or under investigation.
+      {"tickets", count(db, "SELECT count(*) FROM tickets WHERE status NOT IN ('RESOLVED', 'CLOSED')")},
+      {"reports", count(db, "SELECT count(*) FROM reports WHERE status IN ('OPEN', 'INVESTIGATING')")},
       {"registered", count(db, "SELECT count(*) FROM accounts")},
   });
 }
