@@ -26,6 +26,7 @@ struct ApiRequest {
   std::string authorization;
   std::string origin;
   bool has_origin = false;
+  std::string host;  // the Host header, with its port
   std::string content_type;
   std::string body;
   std::string peer;  // remote address

@@ -1,5 +1,6 @@
 #include "dispatcher.hpp"
 
+#include "server.hpp"
 #include "services.hpp"
 
 namespace tessaron {
@@ -32,7 +33,22 @@ ApiResponse injected(const Fault& fault) {
   return response;
 }
 
+// A server on a loopback address answers only to loopback host names, so that
+// a foreign page whose name is re-pointed at 127.0.0.1 cannot read it.
+bool host_may_call(const Services& services, std::string_view host) {
+  if (!is_loopback_address(services.options.address)) return true;
+  if (host.starts_with('[')) {
+    host = host.substr(1, host.find(']') - 1);
+  } else if (const auto colon = host.find(':'); colon != std::string_view::npos && host.rfind(':') == colon) {
+    host = host.substr(0, colon);
+  }
+  return !host.empty() && is_loopback_address(std::string(host));
+}
+
 ApiResponse route(Services& services, const ApiRequest& request, std::chrono::milliseconds& delay) {
+  if (!host_may_call(services, request.host)) {
+    return ApiResponse::error(http::status::forbidden, "This host name may not call the devserver.");
+  }
   if (request.has_origin && !services.cors.allows(request.origin)) {
     return ApiResponse::error(http::status::forbidden, "This origin may not call the devserver.");
   }

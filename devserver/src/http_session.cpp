@@ -68,6 +68,7 @@ void HttpSession::on_header(beast::error_code ec, std::size_t) {
   request_.target = std::string(header.target());
   split_target(request_);
   request_.authorization = std::string(header[http::field::authorization]);
+  request_.host = std::string(header[http::field::host]);
   if (auto origin = header.find(http::field::origin); origin != header.end()) {
     request_.has_origin = true;
     request_.origin = std::string(origin->value());

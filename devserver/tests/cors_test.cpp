@@ -78,5 +78,17 @@ TEST(Cors, TheCommandLineRefusesAWildcardOrTheOpaqueOrigin) {
   EXPECT_EQ(command_line.options.allowed_origins.back(), "http://127.0.0.1:4173");
 }
 
+TEST(Hosts, ALoopbackServerAnswersOnlyToLoopbackHostNames) {
+  TestServer server;
+  for (const char* host : {"127.0.0.1", "127.0.0.1:8787", "localhost:8787", "[::1]:8787"}) {
+    EXPECT_EQ(server.call(verb::get, "/api/v1/health", std::nullopt, {{"Host", host}}).status, 200u) << host;
+  }
+  for (const char* host : {"evil.example", "evil.example:8787", "127.0.0.1.evil.example", ""}) {
+    const auto refused = server.call(verb::get, "/__test/requests", std::nullopt, {{"Host", host}});
+    EXPECT_EQ(refused.status, 403u) << host;
+    EXPECT_FALSE(refused.error().empty());
+  }
+}
+
 }  // namespace
 }  // namespace tessaron::testing

@@ -24,11 +24,20 @@ TEST(RateLimits, RepeatedFailuresForOneLoginAreRefusedWith429UntilTheWindowPasse
   EXPECT_GT(retry_after, 0);
   EXPECT_LE(retry_after, 15 * 60);
   EXPECT_EQ(attempt(server, "ADMIN", demo_password).status, 429u) << "the login is compared without case";
+  for (int i = 0; i < 10; ++i) attempt(server, "admin", "guess");
 
   EXPECT_EQ(attempt(server, "moderator", demo_password).status, 200u) << "other logins are not affected";
 
   server.call(verb::post, "/__test/clock", json{{"advanceMs", static_cast<std::int64_t>(retry_after) * 1000}});
-  EXPECT_EQ(attempt(server, "admin", demo_password).status, 200u);
+  const auto signed_in = attempt(server, "admin", demo_password);
+  ASSERT_EQ(signed_in.status, 200u);
+
+  // The refusals of one lock-out leave one entry in the account's history.
+  const auto events = server.get("/auth/audit", signed_in.body_json()["token"]).body_json()["events"];
+  std::vector<std::string> actions;
+  for (const auto& event : events) actions.push_back(event["action"]);
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), "Sign-in blocked: too many attempts"), 1);
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), "Failed sign-in"), 5);
 }
 
 TEST(RateLimits, FailuresCountPerAccountWhetherNamedByUserNameOrEmail) {
@@ -64,7 +73,7 @@ TEST(RateLimits, FailuresFromOnePeerAreLimitedAcrossLogins) {
 TEST(BodyLimit, ADeclaredLengthAboveOneMebibyteIs413) {
   TestServer server;
   const auto result = send_raw(server.port(),
-                               "POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                               "POST /api/v1/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
                                "Content-Length: 2000000\r\n\r\n{");
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 413u);
@@ -89,7 +98,7 @@ TEST(BodyLimit, ABodyThatOutgrowsTheLimitIs413AndOneJustBelowIsRead) {
 
 TEST(Timeouts, AConnectionThatNeverFinishesItsHeadersIsClosed) {
   TestServer server([](ServerOptions& options) { options.limits.header_timeout = std::chrono::milliseconds(200); });
-  const auto result = send_raw(server.port(), "GET /api/v1/health HTTP/1.1\r\nHost: x\r\n");
+  const auto result = send_raw(server.port(), "GET /api/v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n");
   EXPECT_FALSE(result) << "closed without an answer";
 }
 
@@ -99,7 +108,7 @@ TEST(Timeouts, AnIdleKeepAliveConnectionIsClosed) {
   net::io_context io;
   boost::beast::tcp_stream stream(io);
   stream.connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), server.port()));
-  const std::string request = "GET /api/v1/health HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string request = "GET /api/v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
   net::write(stream, net::buffer(request));
   boost::beast::flat_buffer buffer;
   boost::beast::http::response<boost::beast::http::string_body> response;
@@ -113,7 +122,7 @@ TEST(Timeouts, AnIdleKeepAliveConnectionIsClosed) {
 
 TEST(HeaderLimit, OversizedHeadersAre431) {
   TestServer server;
-  const auto result = send_raw(server.port(), "GET /api/v1/health HTTP/1.1\r\nHost: x\r\nX-Big: " +
+  const auto result = send_raw(server.port(), "GET /api/v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: " +
                                                   std::string(32 * 1024, 'h') + "\r\n\r\n");
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 431u);

@@ -54,6 +54,8 @@ TEST_F(Sessions, AnotherAccountsSessionIsNotFoundAndStaysValid) {
 }
 
 TEST_F(Sessions, RevokingOthersKeepsOnlyTheCurrentSession) {
+  server.login("moderator", "Old tablet");
+  server.call(verb::post, "/__test/clock", json{{"advanceMs", 13LL * 3'600'000}});  // expired, so not counted
   const auto current = server.login("moderator");
   const auto second = server.login("moderator", "Laptop");
   const auto third = server.login("moderator", "Phone");

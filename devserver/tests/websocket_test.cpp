@@ -108,7 +108,7 @@ TEST(WebSocket, TheUpgradeIsRefusedForAnotherOriginOrNone) {
     EXPECT_EQ(socket.handshake(), websocket::error::upgrade_declined) << origin.value_or("no origin");
 
     const auto answer = send_raw(server.port(),
-                                 "GET /ws HTTP/1.1\r\nHost: x\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+                                 "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
                                  "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n" +
                                      (origin ? "Origin: " + *origin + "\r\n" : std::string()) + "\r\n");
     ASSERT_TRUE(answer);

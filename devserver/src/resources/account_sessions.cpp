@@ -52,8 +52,9 @@ ApiResponse revoke_others(RequestContext& ctx) {
   {
     // "Others" are the account's other sessions in the same application.
     auto rows = s.db.query(
-        "SELECT id FROM sessions WHERE account_id = ? AND audience = ? AND id <> ? AND revoked_at IS NULL",
-        caller.account_id, caller.audience, caller.session_id);
+        "SELECT id FROM sessions WHERE account_id = ? AND audience = ? AND id <> ? AND revoked_at IS NULL "
+        "AND expires_at > ?",
+        caller.account_id, caller.audience, caller.session_id, s.clock.now_ms());
     while (rows.next()) others.push_back(rows.text(0));
   }
   Transaction transaction(s.db);

@@ -39,6 +39,13 @@ std::string lower(std::string text) {
   return text;
 }
 
+constexpr const char* blocked_event = "Sign-in blocked: too many attempts";
+
+std::string last_security_event(Services& s, const std::string& account_id) {
+  auto row = s.db.query("SELECT action FROM security_events WHERE account_id = ? ORDER BY id DESC LIMIT 1", account_id);
+  return row.next() ? row.text(0) : std::string();
+}
+
 [[noreturn]] void too_many_attempts(std::int64_t wait_ms) {
   const auto seconds = std::max<std::int64_t>(1, (wait_ms + 999) / 1000);
   HttpError refusal(http::status::too_many_requests,
@@ -78,7 +85,11 @@ ApiResponse login(RequestContext& ctx) {
   const auto peer_wait = s.peer_failures.blocked_for(peer, now);
   const auto login_wait = s.login_failures.blocked_for(login_key, now);
   if (peer_wait || login_wait) {
-    if (account) record_security_event(s, account->id, "Sign-in blocked: too many attempts", peer);
+    // One entry per run of refusals: a caller hammering a locked account must not
+    // push the account's real history out of its newest entries.
+    if (account && last_security_event(s, account->id) != blocked_event) {
+      record_security_event(s, account->id, blocked_event, peer);
+    }
     too_many_attempts(std::max(peer_wait.value_or(0), login_wait.value_or(0)));
   }
 
