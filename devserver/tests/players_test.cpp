@@ -257,6 +257,24 @@ TEST_F(Players, RevokingKeepsTheRecordAndOnlyActiveOnesCanBeRevoked) {
   }
 }
 
+TEST_F(Players, ATimedBanRunsOutWithTheClock) {
+  json target;
+  for (const auto& p : players("", admin)) {
+    if (!p["banned"]) target = p;
+    if (!target.is_null()) break;
+  }
+  ASSERT_FALSE(target.is_null());
+  const std::string id = target["id"];
+  const auto ban = act(id, {{"action", "create"}, {"kind", "BAN"}, {"reason", "Xray"}, {"duration", "10 minutes"}}, admin)
+                       .body_json()["record"];
+  EXPECT_TRUE(account(id, admin)["banned"]);
+
+  server.call(verb::post, "/__test/clock", json{{"advanceMs", 600'000}});
+  EXPECT_FALSE(account(id, admin)["banned"]);
+  EXPECT_FALSE(players(target["name"], admin)[0]["banned"]);
+  EXPECT_EQ(act(id, {{"action", "revoke"}, {"recordId", ban["id"]}, {"reason", "Late"}}, admin).status, 409u);
+}
+
 TEST_F(Players, RevocationNeedsTheRightAReasonAndARecordOfThatAccount) {
   std::string owner;
   const auto active = find_record("ACTIVE", &owner);

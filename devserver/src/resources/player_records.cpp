@@ -5,14 +5,13 @@
 
 namespace tessaron {
 
-const char* const summary_select_sql =
-    "SELECT a.id, a.username, a.rank, "
-    "COALESCE((SELECT ro.name FROM account_roles ar JOIN roles ro ON ro.id = ar.role_id "
-    "WHERE ar.account_id = a.id ORDER BY ro.level DESC LIMIT 1), 'player'), "
-    "EXISTS (SELECT 1 FROM player_records r WHERE r.account_id = a.id AND r.type = 'BAN' AND "
-    "r.revoked_at IS NULL AND r.issued_at IS NOT NULL AND (r.permanent = 1 OR r.expires_at IS NULL OR "
-    "r.expires_at > ?1)), "
-    "a.joined_at, a.email, a.minecraft_uuid, a.minecraft_name "
+const std::string summary_select_sql =
+    std::string("SELECT a.id, a.username, a.rank, "
+                "COALESCE((SELECT ro.name FROM account_roles ar JOIN roles ro ON ro.id = ar.role_id "
+                "WHERE ar.account_id = a.id ORDER BY ro.level DESC LIMIT 1), 'player'), "
+                "EXISTS (SELECT 1 FROM player_records r WHERE r.account_id = a.id AND r.type = 'BAN' AND ") +
+    record_in_force_sql +
+    "), a.joined_at, a.email, a.minecraft_uuid, a.minecraft_name "
     "FROM accounts a ";
 
 json summary_json(const Statement& row, const Caller& caller) {
@@ -26,7 +25,7 @@ json summary_json(const Statement& row, const Caller& caller) {
 }
 
 std::optional<json> player_summary(Database& db, const Caller& caller, const std::string& id, std::int64_t now_ms) {
-  auto row = db.query(std::string(summary_select_sql) + "WHERE a.id = ?2", now_ms, id);
+  auto row = db.query(summary_select_sql + "WHERE a.id = ?2", now_ms, id);
   if (!row.next()) return std::nullopt;
   return summary_json(row, caller);
 }

@@ -36,7 +36,7 @@ json permission_flags(const Caller& caller);
 // The account's summary as the list shows it, or nothing when there is no such account.
 std::optional<json> player_summary(Database& db, const Caller& caller, const std::string& id, std::int64_t now_ms);
 // The columns summary_json reads; the query binds ?1 to the current time.
-extern const char* const summary_select_sql;
+extern const std::string summary_select_sql;
 json summary_json(const Statement& row, const Caller& caller);
 
 }  // namespace tessaron

@@ -25,7 +25,7 @@ ApiResponse list_players(RequestContext& ctx) {
   const std::string prefix = like_literal(term) + "%";
   // E-mail addresses are searched only for staff who may see them.
   auto rows = ctx.services.db.query(
-      std::string(summary_select_sql) +
+      summary_select_sql +
           "WHERE ?2 = '' OR a.username LIKE ?3 ESCAPE '\\' OR a.id LIKE ?4 ESCAPE '\\' "
           "OR (?5 = 1 AND a.email LIKE ?3 ESCAPE '\\') "
           "ORDER BY a.username COLLATE NOCASE, a.id LIMIT ?6",
