@@ -34,6 +34,9 @@ export const icon = createLucideIcon;
 
 export const icons = { MessageCircle, Users, Server, X };
 
+/** The frame's Game-server status, as the server infrastructure view shows it. */
+export type { GameServerStatus } from './dashboard/status';
+
 export { hasPermission } from './session/SessionContext';
 export { usePoll } from './hooks/usePoll';
 export { timedFetch, jsonHeaders, jsonCall } from './hooks/timedFetch';

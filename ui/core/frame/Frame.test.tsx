@@ -1,3 +1,5 @@
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { showConsole, useFakeConsole, wait } from './consoleDriver';
 import { ALL_PERMISSIONS, type FakeBackend } from './fakeConsoleBackend';
@@ -175,5 +177,28 @@ describe('connection state', () => {
       ['Backend connection', 'API connected'],
       ['Environment', 'Development'],
     ]);
+  });
+});
+
+describe('page-wide style', () => {
+  it('sets focus outlines 3 px off a focused control, also where :focus-visible is unknown', async () => {
+    await signedIn();
+    const style = document.createElement('style');
+    style.textContent = readFileSync(resolve(import.meta.dirname, '../core.css'), 'utf8');
+    document.head.append(style);
+    // An engine without :focus-visible drops every rule that names it.
+    const rules = style.sheet!.cssRules;
+    for (let index = rules.length - 1; index >= 0; index -= 1) {
+      if ((rules[index] as CSSStyleRule).selectorText?.includes(':focus-visible')) style.sheet!.deleteRule(index);
+    }
+    try {
+      for (const selector of ['.nav-item', 'input[placeholder="Filter visible data..."]']) {
+        const control = document.querySelector<HTMLElement>(selector)!;
+        control.focus();
+        expect(getComputedStyle(control).outlineOffset).toBe('3px');
+      }
+    } finally {
+      style.remove();
+    }
   });
 });

@@ -151,6 +151,41 @@ describe('sending a create', () => {
     expect((ui.button('Confirm') as HTMLButtonElement).disabled).toBe(false);
   });
 
+  it.each([
+    ['the account', '/staff/players/p-1'],
+    ['the list', '/staff/players?'],
+  ])('a poll of %s started before the reload cannot undo what the reload applied', async (_, path) => {
+    const ui = await openAnn();
+    const before = { list: backend.state.list, account: backend.state.accounts['p-1'] };
+    const sending = backend.hold('POST', '/staff/players/p-1');
+    ui.press('BAN');
+    ui.typeReason('Reason text');
+    ui.press('Confirm');
+    const stalePoll = backend.hold('GET', path);
+    await ui.wait(5_000);
+    backend.state.list = { ...before.list, players: [player('p-1', { name: 'Ann', banned: true }), player('p-2', { name: 'Bo' })] };
+    backend.state.accounts['p-1'] = { records: [activeBan, { ...activeBan, id: 'r-new', punishmentId: '42' }] };
+    await sending.release();
+    await stalePoll.release({ status: 200, body: path === '/staff/players?' ? before.list : before.account });
+    expect(ui.text()).toContain('#42');
+    ui.press('← Back to players');
+    expect(ui.text()).toContain('BANNED');
+    expect(ui.alerts()).toEqual([]);
+  });
+
+  it('sends no reload when the page was left during the send', async () => {
+    const ui = await openAnn();
+    const sending = backend.hold('POST', '/staff/players/p-1');
+    ui.press('Add note');
+    ui.typeReason('Note');
+    ui.press('Confirm');
+    await ui.settle();
+    const callsBefore = backend.state.calls.length;
+    ui.unmount();
+    await sending.release();
+    expect(backend.state.calls.slice(callsBefore)).toEqual([]);
+  });
+
   it('Escape does not close the dialog while sending', async () => {
     const ui = await openAnn();
     const sending = backend.hold('POST', '/staff/players/p-1');

@@ -108,6 +108,7 @@ describe('list poll', () => {
     ['an answer without error text', { status: 502, body: {} }, 'Error: HTTP 502'],
     ['a refusal', { status: 403, body: { error: 'You may not search players.' } }, 'Error: You may not search players.'],
     ['a body that is not JSON', { status: 200, raw: '<html>' }, /^SyntaxError: /],
+    ['a player that is not an object', { status: 200, body: { players: [player('p-1'), null], canCreate: true } }, 'Error: A player is not an object.'],
   ])('shows %s in its text form', async (_, reply, text) => {
     backend.failNext('GET', '/staff/players?', reply);
     const ui = showPlayers();
@@ -214,6 +215,29 @@ describe('an open account', () => {
     expect(ui.text()).not.toContain('Friendly');
     ui.press('Overview');
     expect(ui.text()).toContain('Email: ann@example.net');
+  });
+
+  it('treats a record that is not an object as a failed answer', async () => {
+    backend.state.accounts['p-1'].records = [{ id: 'r1', type: 'NOTE', reason: 'Friendly' }, null as never];
+    const ui = showPlayers();
+    await ui.settle();
+    ui.openAccount('Ann');
+    await ui.settle();
+    expect(ui.alerts()).toEqual(['Error: A record is not an object.']);
+    for (const tab of ['Punishments', 'Notes', 'Audit history']) {
+      ui.press(tab);
+      expect(ui.text()).not.toContain('Friendly');
+    }
+  });
+
+  it('treats an account answer that is not an object as a failed answer', async () => {
+    const ui = showPlayers();
+    await ui.settle();
+    ui.openAccount('Ann');
+    await ui.settle();
+    backend.failNext('GET', '/staff/players/p-1', { status: 200, raw: 'null' });
+    await ui.wait(5_000);
+    expect(ui.alerts()).toEqual(['Error: The account is not an object.']);
   });
 
   it('drops an account answer that arrives after the account was left', async () => {

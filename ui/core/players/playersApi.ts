@@ -73,8 +73,16 @@ async function directoryRequest<T>(suffix: string, token: string, body?: object,
   );
 }
 
+const isObject = (value: unknown): boolean => typeof value === 'object' && value !== null;
+
+/** An entry of the list that is not an object makes the whole answer unreadable. */
+function checkEntries(list: unknown, what: string): void {
+  if (Array.isArray(list) && !list.every(isObject)) throw new Error(`A ${what} is not an object.`);
+}
+
 export async function listPlayers(term: string, token: string, signal?: AbortSignal): Promise<PlayerListAnswer> {
   const answer = await directoryRequest<Partial<PlayerListAnswer> | null>(`?search=${encodeURIComponent(term)}`, token, undefined, signal);
+  checkEntries(answer?.players, 'player');
   return {
     players: Array.isArray(answer?.players) ? answer.players : [],
     canCreate: answer?.canCreate === true,
@@ -83,8 +91,11 @@ export async function listPlayers(term: string, token: string, signal?: AbortSig
   };
 }
 
-export function fetchAccount(accountId: string, token: string, signal?: AbortSignal): Promise<PlayerAccountAnswer> {
-  return directoryRequest<PlayerAccountAnswer>(accountSuffix(accountId), token, undefined, signal);
+export async function fetchAccount(accountId: string, token: string, signal?: AbortSignal): Promise<PlayerAccountAnswer> {
+  const answer = await directoryRequest<PlayerAccountAnswer>(accountSuffix(accountId), token, undefined, signal);
+  if (!isObject(answer) || Array.isArray(answer)) throw new Error('The account is not an object.');
+  checkEntries(answer.records, 'record');
+  return answer;
 }
 
 /** Issues a BAN, MUTE, WARN or NOTE; only success matters. */

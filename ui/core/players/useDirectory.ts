@@ -55,8 +55,9 @@ export function useDirectory(query: string) {
   const [submitting, setSubmitting] = useState(false);
 
   const term = searchTerm(search, query);
-  // The latest selection, term and token, for an action whose answers arrive later.
-  const live = useRef({ selected, term, token, shown: true, submitting: false }).current;
+  // The latest selection, term and token, for an action whose answers arrive later;
+  // `reloads` counts the reloads started by actions.
+  const live = useRef({ selected, term, token, shown: true, submitting: false, reloads: 0 }).current;
   Object.assign(live, { selected, term, token });
   useEffect(
     () => () => {
@@ -65,13 +66,23 @@ export function useDirectory(query: string) {
     [],
   );
 
+  /**
+   * Whether a poll request started now may still apply its outcome: not once its run
+   * has stopped, nor once an action's reload has started, whose answer is newer.
+   */
+  const pollStillCurrent = (signal: AbortSignal) => {
+    const reloads = live.reloads;
+    return () => !signal.aborted && live.reloads === reloads;
+  };
+
   usePoll(
     async (signal) => {
+      const current = pollStillCurrent(signal);
       try {
         const answer = await listPlayers(term, token, signal);
-        if (!signal.aborted) setList(answer);
+        if (current()) setList(answer);
       } catch (failure) {
-        if (signal.aborted) return;
+        if (!current()) return;
         setError(failureText(failure));
         setList(NO_PLAYERS);
       }
@@ -82,11 +93,12 @@ export function useDirectory(query: string) {
 
   usePoll(
     async (signal) => {
+      const current = pollStillCurrent(signal);
       try {
         const answer = await fetchAccount(selected, token, signal);
-        if (!signal.aborted) setAccount(readAccount(answer));
+        if (current()) setAccount(readAccount(answer));
       } catch (failure) {
-        if (signal.aborted) return;
+        if (!current()) return;
         setError(failureText(failure));
         setAccount((shown) => ({ ...shown, records: [] }));
       }
@@ -133,11 +145,13 @@ export function useDirectory(query: string) {
         if (stillOpen()) setError(failureText(failure));
         return;
       }
+      if (!live.shown) return;
       if (stillOpen()) {
         setDialogKind('');
         setReason('');
         setTab(tabAfter);
       }
+      live.reloads += 1;
       const { token: reloadToken, term: reloadTerm } = live;
       const [accountAnswer, listAnswer] = await Promise.allSettled([
         fetchAccount(accountId, reloadToken),

@@ -27,10 +27,12 @@ describe('punishment status at a fixed time', () => {
 
 describe('countdown at a fixed time', () => {
   const day = 86_400_000;
-  it.each<[string, number | null | undefined, string]>([
+  it.each<[string, number | string | null | undefined, string]>([
     ['a permanent punishment', null, 'Permanent'],
     ['an unknown end', undefined, 'Not available'],
     ['an end of zero', 0, 'Not available'],
+    ['an unreadable end', 'soon', 'Not available'],
+    ['an end that is not a finite number', Number.NaN, 'Not available'],
     ['1d 2h 3m 4s ahead', NOW + day + 2 * 3_600_000 + 3 * 60_000 + 4_000, '1d 2h 3m 4s'],
     ['under a second ahead', NOW + 999, '0d 0h 0m 0s'],
     ['1.5 s ahead', NOW + 1_500, '0d 0h 0m 1s'],

@@ -63,10 +63,10 @@ export function formatRecordTime(time: number | string | null | undefined): stri
   return Number.isNaN(date.getTime()) ? 'Not available' : britishDateTime.format(date);
 }
 
-/** Time left until `expiresAt`, as "1d 2h 3m 4s", never below zero. */
-export function countdown(expiresAt: number | null | undefined, now: number): string {
+/** Time left until `expiresAt`, as "1d 2h 3m 4s", never below zero; an end that is not a time is not known. */
+export function countdown(expiresAt: number | string | null | undefined, now: number): string {
   if (expiresAt === null) return 'Permanent';
-  if (expiresAt === undefined || expiresAt === 0) return 'Not available';
+  if (typeof expiresAt !== 'number' || !Number.isFinite(expiresAt) || expiresAt === 0) return 'Not available';
   const t = Math.floor(Math.max(0, expiresAt - now) / 1000);
   const days = Math.floor(t / 86_400);
   const hours = Math.floor((t % 86_400) / 3_600);

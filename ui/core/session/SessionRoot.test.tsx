@@ -62,8 +62,13 @@ describe('sign-in', () => {
     ['"/staff/access" passes the time limit', '/staff/access', 'hang', 'The operation was aborted.', true],
     ['"/auth/me" answers 500', '/auth/me', { status: 500 }, 'API error 500', true],
     ['"/auth/me" is not JSON', '/auth/me', { status: 200, raw: '<html>' }, expect.any(String) as unknown as string, true],
+    ['"/auth/me" answers null', '/auth/me', { status: 200, body: null }, 'Connection failed', true],
+    ['"/auth/me" answers a list', '/auth/me', { status: 200, body: [{ username: 'admin' }] }, 'Connection failed', true],
     ['"/auth/permissions" answers 502', '/auth/permissions', { status: 502 }, 'API error 502', true],
     ['"/auth/permissions" is unreachable', '/auth/permissions', 'network', 'Failed to fetch', true],
+    ['"/auth/permissions" has no list', '/auth/permissions', { status: 200, body: { roles: ['admin'] } }, 'Connection failed', true],
+    ['"/auth/permissions" has a text for a list', '/auth/permissions', { status: 200, body: { permissions: 'servers.read' } }, 'Connection failed', true],
+    ['"/auth/permissions" answers 204', '/auth/permissions', { status: 204 }, 'Connection failed', true],
   ])('%s: the failure is shown, an issued token revoked', async (_, path, reply, message, revoked) => {
     if (reply === 'hang') backend.hold(path);
     else backend.answerNext(path, reply);
@@ -160,6 +165,25 @@ describe('keepalive', () => {
 });
 
 describe('sign-out', () => {
+  it.each([
+    ['under way', 30_000],
+    ['falling due', 29_000],
+  ])('keeps the frame until the revocation ends, though a check %s fails meanwhile', async (_, signOutAt) => {
+    const ui = showConsole();
+    await ui.signIn();
+    const check = backend.hold('/staff/access');
+    await wait(signOutAt);
+    const revocation = backend.hold('/auth/logout');
+    await ui.signOut();
+    check.release({ status: 401 });
+    await wait(1_000);
+    expect([ui.signedIn(), ui.alert()]).toEqual([true, null]);
+
+    revocation.release();
+    await wait();
+    expect([ui.signedIn(), ui.alert()]).toEqual([false, null]);
+  });
+
   it.each<[string, Reply | 'hang', string | null]>([
     ['succeeds', { status: 204 }, null],
     ['is refused', { status: 500 }, 'Local logout only: server revocation failed.'],

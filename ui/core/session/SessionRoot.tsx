@@ -83,7 +83,8 @@ export function SessionRoot() {
     },
     KEEPALIVE_INTERVAL_MS,
     [published.token],
-    { enabled: published.token !== '', immediate: false },
+    // Paused while a sign-out runs: the frame stays until the revocation ends.
+    { enabled: published.token !== '' && !busy, immediate: false },
   );
 
   const session = useMemo<Session>(

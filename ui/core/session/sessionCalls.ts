@@ -15,7 +15,7 @@ interface LoginAnswer {
 
 /** The answer of "/auth/permissions". */
 interface PermissionsAnswer {
-  permissions?: string[];
+  permissions?: unknown;
 }
 
 export interface SignedIn {
@@ -41,10 +41,11 @@ export async function signIn(login: string, password: string): Promise<SignedIn>
   try {
     await request('/staff/access', token);
     const me = await request<StaffProfile>('/auth/me', token);
-    const granted = await request<PermissionsAnswer>('/auth/permissions', token);
     if (typeof me !== 'object' || me === null || Array.isArray(me)) throw unusableAnswer();
+    const granted = await request<PermissionsAnswer>('/auth/permissions', token);
+    if (!Array.isArray(granted?.permissions)) throw unusableAnswer();
     const username = typeof me.username === 'string' ? me.username : '';
-    return { token, profile: { ...me, username, roles: textList(me.roles), permissions: textList(granted?.permissions) } };
+    return { token, profile: { ...me, username, roles: textList(me.roles), permissions: textList(granted.permissions) } };
   } catch (failure) {
     revoke(token).catch(() => undefined);
     throw failure;

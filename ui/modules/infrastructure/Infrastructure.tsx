@@ -1,6 +1,6 @@
 // The game-server network module. On the Dashboard it is a one-line status of
 // the network's game server; on the Logs page a pointer to the Servers page.
-import type { GameServerStatus } from '../../core/dashboard/status';
+import type { GameServerStatus } from '../../core/services';
 import './Infrastructure.css';
 
 export type InfrastructureMode = 'overview' | 'servers' | 'logs';
