@@ -1,5 +1,6 @@
 // Looking at and handling windows on a test display.
 import { execFile } from 'node:child_process';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 import { poll } from './processes.mjs';
 
@@ -39,10 +40,26 @@ export async function waitForGeometry(env, id, accept, what) {
 }
 
 export const resizeWindow = (env, id, width, height) => tool(env, 'xdotool', 'windowsize', id, String(width), String(height));
+export const moveWindow = (env, id, x, y) => tool(env, 'xdotool', 'windowmove', '--sync', id, String(x), String(y));
 export const closeWindow = (env, id) => tool(env, 'wmctrl', '-i', '-c', id);
 // Real key presses (XTEST) into the window, after giving it the focus.
 export const pressKeys = (env, id, ...keys) =>
   tool(env, 'xdotool', 'windowactivate', '--sync', id, 'key', '--clearmodifiers', ...keys);
+
+// Drags with the first pointer button from one point of the screen to
+// another in small steps, as a hand would, so that drag and drop sees the
+// pointer leave the source and cross the target.
+export async function dragPointer(env, from, to, steps = 10) {
+  const moveTo = ({ x, y }) => tool(env, 'xdotool', 'mousemove', String(Math.round(x)), String(Math.round(y)));
+  await moveTo(from);
+  await tool(env, 'xdotool', 'mousedown', '1');
+  for (let step = 1; step <= steps; step += 1) {
+    await moveTo({ x: from.x + ((to.x - from.x) * step) / steps, y: from.y + ((to.y - from.y) * step) / steps });
+    await sleep(50);
+  }
+  await sleep(200);
+  await tool(env, 'xdotool', 'mouseup', '1');
+}
 
 // The colours of the given points of the whole screen, as "srgb(r,g,b)".
 export async function screenColours(env, points, file) {

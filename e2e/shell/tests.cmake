@@ -1,9 +1,20 @@
-# The real shell under Xvfb: window, limits, served page, exit.
+# The real shell under Xvfb: window, limits, served page, exit. X11 only.
+if(NOT LINUX)
+  return()
+endif()
 find_program(NODE node REQUIRED)
 add_test(NAME shell_window
   COMMAND "${NODE}" --test "${CMAKE_CURRENT_LIST_DIR}/window.test.mjs")
 set(shell_window_env "TESSARON_SHELL=$<TARGET_FILE:tessaron>")
 if(TARGET tessaron-automation)
-  list(APPEND shell_window_env "TESSARON_AUTOMATION_SHELL=$<TARGET_FILE:tessaron-automation>")
+  # Something to drop a file on the automation build's window with.
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(DRAG_SOURCE_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+  add_executable(file_drag_source "${CMAKE_CURRENT_LIST_DIR}/file_drag_source.cpp")
+  target_link_libraries(file_drag_source PRIVATE PkgConfig::DRAG_SOURCE_GTK)
+  target_compile_options(file_drag_source PRIVATE -Wall -Wextra)
+  list(APPEND shell_window_env
+    "TESSARON_AUTOMATION_SHELL=$<TARGET_FILE:tessaron-automation>"
+    "TESSARON_FILE_DRAG_SOURCE=$<TARGET_FILE:file_drag_source>")
 endif()
 set_tests_properties(shell_window PROPERTIES ENVIRONMENT "${shell_window_env}" TIMEOUT 180)

@@ -1,18 +1,21 @@
 // The real shell under Xvfb: its window, its limits, the page it serves,
-// and a clean exit when the window closes.
+// that the page stays in it, and a clean exit when the window closes.
 import { after, before, describe, it, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 import { startDisplay } from '../lib/display.mjs';
 import { descendants, exitWithin, isRunning, poll, start, stop } from '../lib/processes.mjs';
 import { startShellSession } from '../lib/shell_session.mjs';
 import {
   closeWindow,
+  dragPointer,
   findWindow,
+  moveWindow,
   pressKeys,
   resizeWindow,
   screenColours,
@@ -24,6 +27,7 @@ import {
 
 const shellBinary = process.env.TESSARON_SHELL;
 const automationBinary = process.env.TESSARON_AUTOMATION_SHELL;
+const dragSourceBinary = process.env.TESSARON_FILE_DRAG_SOURCE;
 const pageBackground = 'srgb(16,18,23)';
 const screenSize = { width: 1920, height: 1080 };
 
@@ -221,6 +225,73 @@ describe('the automation build under WebDriver', { skip: !automationBinary }, ()
     await pressKeys(screen.env, id, 'ctrl+plus', 'ctrl+equal', 'ctrl+minus', 'ctrl+0');
     await poll(async () => (await field())[1].length === 8, { what: 'the page to see the zoom keys' });
     assert.equal(await width(), before, 'no keyboard zoom');
+  });
+
+  // The page as the tests left it: marked by a script, so that a page loaded
+  // in its place would show.
+  const pageState = () =>
+    driver.executeScript(
+      'return { url: location.href, title: document.title, marked: window.tessaronMarked === true }',
+    );
+  const keptPage = { url: 'tessaron://localhost/', title: 'TESSARON', marked: true };
+  const refused = (url) => session.log().includes(`tessaron: kept the page, refused ${url}\n`);
+
+  it('keeps the page when a script sends the main frame elsewhere, and still reloads it', async () => {
+    // (WebKit itself stops a script's move to a file: address.)
+    for (const url of ['about:blank', 'https://example.org/', 'data:text/html,<title>replaced</title>']) {
+      await driver.executeScript('window.tessaronMarked = true; location.href = arguments[0]', url);
+      await poll(() => refused(url), { what: `the shell to refuse ${url}` });
+      assert.deepEqual(await pageState(), keptPage, url);
+    }
+    await driver.executeScript('location.reload()');
+    await poll(
+      () =>
+        driver
+          .executeScript('return document.readyState === "complete" && !window.tessaronMarked && location.href')
+          .catch(() => false),
+      { what: 'the page to load again' },
+    );
+    assert.equal(await driver.getCurrentUrl(), 'tessaron://localhost/');
+  });
+
+  it("keeps the page when a file is dropped beside the page's drop zone", { skip: !dragSourceBinary }, async () => {
+    const dropped = join(scratch, 'dropped.html');
+    writeFileSync(dropped, '<title>dropped</title><p>dropped</p>');
+    const fileUrl = pathToFileURL(dropped).href;
+    const source = start(dragSourceBinary, [fileUrl], { env: screen.env });
+    try {
+      // Beside the centred main window, not over it.
+      const sourceId = await findWindow(screen.env, 'file drag source');
+      await moveWindow(screen.env, sourceId, 0, 0);
+      const from = await windowGeometry(screen.env, sourceId);
+      const grab = { x: from.x + from.width / 2, y: from.y + from.height / 2 };
+      const shown = await windowGeometry(screen.env, id);
+
+      await driver.executeScript(`
+        window.tessaronMarked = true;
+        window.drops = 0;
+        const zone = Object.assign(document.createElement('div'), { id: 'drop-zone' });
+        zone.style.cssText = 'position: fixed; top: 0; left: 0; width: 300px; height: 300px; z-index: 10';
+        zone.addEventListener('dragover', (e) => e.preventDefault());
+        zone.addEventListener('drop', (e) => {
+          e.preventDefault();
+          window.drops += 1;
+        });
+        document.body.append(zone);
+      `);
+      const drops = () => driver.executeScript('return window.drops');
+      await dragPointer(screen.env, grab, { x: shown.x + 150, y: shown.y + 150 });
+      await poll(async () => (await drops()) === 1, { what: 'the drop zone to get the file' });
+
+      // Dropped where the page takes nothing, WebKit would open the file.
+      await dragPointer(screen.env, grab, { x: shown.x + shown.width - 100, y: shown.y + shown.height - 100 });
+      await poll(() => refused(fileUrl), { what: `the shell to refuse ${fileUrl}` });
+      assert.deepEqual(await pageState(), keptPage);
+      assert.equal(await drops(), 1, 'the page took no second drop');
+    } finally {
+      await stop(source);
+      await driver.executeScript(`document.getElementById('drop-zone')?.remove()`);
+    }
   });
 
   it('ends, helpers and all, when WebDriver closes its view', async () => {

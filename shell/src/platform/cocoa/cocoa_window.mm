@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "../../navigation.hpp"
 #include "cocoa_shell.hpp"
 
 @interface TessaronWindowDelegate : NSObject <NSWindowDelegate>
@@ -12,6 +13,38 @@
 @implementation TessaronWindowDelegate
 - (void)windowWillClose:(NSNotification*)notification {
   self.onClose();
+}
+@end
+
+// Keeps the page in the view (navigation.hpp): the main frame goes nowhere
+// else, whether a file is dropped on the window, a link is followed or a
+// script sends it away. Drops reach the page first; only the load WebKit
+// would start for one the page left alone is cancelled here.
+@interface TessaronNavigationGuard : NSObject <WKNavigationDelegate>
+@property(nonatomic, copy) NSString* pageURL;
+@end
+
+@implementation TessaronNavigationGuard
+- (void)webView:(WKWebView*)webView
+    decidePolicyForNavigationAction:(WKNavigationAction*)action
+                    decisionHandler:(void (^)(WKNavigationActionPolicy))decisionHandler {
+  using tessaron::MainFrameNavigation;
+  const char* url = action.request.URL.absoluteString.UTF8String;
+  const auto where = tessaron::main_frame_navigation(url != nullptr ? url : "", self.pageURL.UTF8String);
+  const bool main_frame = action.targetFrame.isMainFrame;  // NO for a new window
+  if (main_frame && where == MainFrameNavigation::refused) {
+    decisionHandler(WKNavigationActionPolicyCancel);
+    return;
+  }
+  if (@available(macOS 11.3, *)) {
+    // A download link downloads, as it does without a navigation delegate.
+    if (action.shouldPerformDownload) {
+      decisionHandler(WKNavigationActionPolicyDownload);
+      return;
+    }
+  }
+  const bool replaces_page = main_frame && where != MainFrameNavigation::allowed;
+  decisionHandler(replaces_page ? WKNavigationActionPolicyCancel : WKNavigationActionPolicyAllow);
 }
 @end
 
@@ -32,8 +65,12 @@ WKWebView* make_web_view(const Context& context, id<WKURLSchemeHandler> scheme) 
   view.allowsMagnification = NO;
   id<WKUIDelegate> dialogs = make_page_dialogs();
   view.UIDelegate = dialogs;
-  // The view holds its UI delegate only weakly; tie it to the view.
+  TessaronNavigationGuard* guard = [[TessaronNavigationGuard alloc] init];
+  guard.pageURL = text(config::page_url(context.config));
+  view.navigationDelegate = guard;
+  // The view holds its delegates only weakly; tie them to the view.
   objc_setAssociatedObject(view, @selector(UIDelegate), dialogs, OBJC_ASSOCIATION_RETAIN);
+  objc_setAssociatedObject(view, @selector(navigationDelegate), guard, OBJC_ASSOCIATION_RETAIN);
   return view;
 }
 

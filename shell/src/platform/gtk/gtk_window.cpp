@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "../../navigation.hpp"
 #include "glib_ptr.hpp"
 #include "gtk_menu.hpp"
 
@@ -22,6 +23,46 @@ gboolean deliver_key_to_page_first(GtkWidget* widget, GdkEventKey* event, gpoint
   auto* window = GTK_WINDOW(widget);
   if (!gtk_window_propagate_key_event(window, event)) gtk_window_activate_key(window, event);
   return TRUE;
+}
+
+// What the view's navigation guard needs; it lives as long as the view.
+struct NavigationGuard {
+  std::string page_url;
+  bool log_refusals;  // the automation build tells its tests
+};
+
+const char* uri_of(WebKitURIRequest* request) {
+  const char* uri = webkit_uri_request_get_uri(request);
+  return uri != nullptr ? uri : "";
+}
+
+gboolean refuse(WebKitPolicyDecision* decision, const NavigationGuard& guard, const char* uri) {
+  if (guard.log_refusals) g_printerr("tessaron: kept the page, refused %s\n", uri);
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+// Keeps the page in the view (navigation.hpp). WebKitGTK does not say which
+// frame a navigation action is for; the page has no frames, so all of them
+// are held to the main frame's rule. A download link's target turns into a
+// download before any response, so a main-frame response from outside the
+// page's origin is a load that would show in place of the page.
+gboolean keep_page_in_view(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                           gpointer data) {
+  const auto& guard = *static_cast<const NavigationGuard*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = uri_of(webkit_navigation_action_get_request(action));
+    if (main_frame_navigation(uri, guard.page_url) == MainFrameNavigation::refused) return refuse(decision, guard, uri);
+  } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    const char* uri = uri_of(webkit_response_policy_decision_get_request(response));
+    if (webkit_response_policy_decision_is_main_frame_main_resource(response) &&
+        main_frame_navigation(uri, guard.page_url) != MainFrameNavigation::allowed) {
+      return refuse(decision, guard, uri);
+    }
+  }
+  return FALSE;  // WebKit's own handling, which opens no new window
 }
 
 void apply_window_settings(GtkWindow* window, const config::Window& settings) {
@@ -48,6 +89,13 @@ Result<MainWindow> create_main_window(const Context& context, WebKitWebContext* 
   // stays off as long as the menu binds no zoom keys.
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                             "is-controlled-by-automation", controlled_by_automation, nullptr));
+  // Drops reach the page first. One it leaves alone WebKit would open in
+  // place of the page, as it would a link or a script sending it elsewhere;
+  // the guard refuses that.
+  g_signal_connect_data(view, "decide-policy", G_CALLBACK(keep_page_in_view),
+                        new NavigationGuard{std::string(config::page_url(context.config)), controlled_by_automation},
+                        [](gpointer guard, GClosure*) { delete static_cast<NavigationGuard*>(guard); },
+                        GConnectFlags(0));
 
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   apply_window_settings(window, context.config.main_window);
