@@ -40,6 +40,16 @@ async function openAnn(): Promise<PlayersPage> {
 
 const creates = () => backend.calls('POST', '/staff/players/p-1').map((call) => call.body);
 
+/** Opens the action dialog with `button`, confirms `reason`, and holds the send. */
+async function sendHeld(ui: PlayersPage, button: string, reason: string) {
+  const sending = backend.hold('POST', '/staff/players/p-1');
+  ui.press(button);
+  ui.typeReason(reason);
+  ui.press('Confirm');
+  await ui.settle();
+  return sending;
+}
+
 describe('action row', () => {
   it.each([
     [{ canCreate: true, canNote: true }, ['BAN', 'MUTE', 'WARN', 'Add note']],
@@ -100,11 +110,7 @@ describe('player action dialog', () => {
 
   it('disables Cancel, Confirm and the punishment buttons while sending', async () => {
     const ui = await openAnn();
-    const sending = backend.hold('POST', '/staff/players/p-1');
-    ui.press('BAN');
-    ui.typeReason('Cheating');
-    ui.press('Confirm');
-    await ui.settle();
+    const sending = await sendHeld(ui, 'BAN', 'Cheating');
     for (const name of ['Cancel', 'Confirm', 'BAN', 'MUTE', 'WARN']) {
       expect((ui.button(name) as HTMLButtonElement).disabled).toBe(true);
     }
@@ -175,11 +181,7 @@ describe('sending a create', () => {
 
   it('sends no reload when the page was left during the send', async () => {
     const ui = await openAnn();
-    const sending = backend.hold('POST', '/staff/players/p-1');
-    ui.press('Add note');
-    ui.typeReason('Note');
-    ui.press('Confirm');
-    await ui.settle();
+    const sending = await sendHeld(ui, 'Add note', 'Note');
     const callsBefore = backend.state.calls.length;
     ui.unmount();
     await sending.release();
@@ -188,11 +190,7 @@ describe('sending a create', () => {
 
   it('Escape does not close the dialog while sending', async () => {
     const ui = await openAnn();
-    const sending = backend.hold('POST', '/staff/players/p-1');
-    ui.press('Add note');
-    ui.typeReason('Note');
-    ui.press('Confirm');
-    await ui.settle();
+    const sending = await sendHeld(ui, 'Add note', 'Note');
     ui.dialog()!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
     expect(ui.dialog()).not.toBeNull();
     await sending.release({ status: 500, body: { error: 'Too late.' } });
