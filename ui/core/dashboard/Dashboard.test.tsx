@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { showConsole, useFakeConsole, wait } from '../frame/consoleDriver';
 import { ALL_PERMISSIONS, type FakeBackend, type Reply } from '../frame/fakeConsoleBackend';
 
@@ -152,6 +152,20 @@ describe('game-server status poller', () => {
     refetch.release();
     await wait();
     expect(ui.tile('Active servers')).toBe('1 Online');
+  });
+});
+
+describe('sign-out', () => {
+  it('aborts the dashboard cycle and the status fetch in flight and leaves no timer running', async () => {
+    backend.hold('/staff/overview');
+    backend.hold('/staff/game/server');
+    const ui = await signedIn();
+    const inFlight = [backend.calls('/staff/overview')[0], backend.calls('/staff/game/server')[0]];
+    expect(inFlight.map((call) => call.signal?.aborted)).toEqual([false, false]);
+    await ui.signOut();
+    expect(ui.signedIn()).toBe(false);
+    expect(inFlight.map((call) => call.signal?.aborted)).toEqual([true, true]);
+    expect(vi.getTimerCount()).toBe(0);
   });
 });
 

@@ -1,5 +1,6 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
+import { fireEvent, screen } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
 import { showConsole, useFakeConsole, wait } from './consoleDriver';
 import { ALL_PERMISSIONS, type FakeBackend } from './fakeConsoleBackend';
@@ -132,6 +133,54 @@ describe('navigation', () => {
     await ui.signOut();
     await ui.signIn();
     expect([ui.current(), ui.filter(), ui.footer()]).toEqual(['Dashboard', '', 'API connected']);
+  });
+});
+
+describe('page lifecycle', () => {
+  const directory = (search: string) => `/staff/players?search=${search}`;
+  const directoryCalls = () => backend.calls().filter((call) => call.path.startsWith('/staff/players'));
+  const searchBox = () => screen.getByRole('searchbox') as HTMLInputElement;
+
+  it("stops a page's poll and request when another page opens, and starts it afresh on return", async () => {
+    for (const search of ['', 'steve']) backend.answer(directory(search), { status: 200, body: { players: [] } });
+    const ui = await signedIn();
+    ui.open('Players');
+    fireEvent.input(searchBox(), { target: { value: 'steve' } });
+    await wait();
+    backend.hold(directory('steve'));
+    await wait(5_000);
+    const held = directoryCalls().at(-1)!;
+
+    ui.open('Ticket');
+    ui.open('Logs');
+    await wait();
+    expect([held.path, held.signal?.aborted]).toEqual([directory('steve'), true]);
+    // Each page gets a view of its own, not the one the previous page left.
+    expect(ui.text()).toContain('Game logs');
+    const before = directoryCalls().length;
+    await wait(10_000);
+    expect(directoryCalls()).toHaveLength(before);
+
+    ui.open('Players');
+    await wait();
+    expect(directoryCalls().slice(before).map((call) => call.path)).toEqual([directory('')]);
+    expect(searchBox().value).toBe('');
+  });
+
+  it('keeps the notices view across page changes: its poll runs on and its dialog stays open', async () => {
+    const ui = await signedIn();
+    ui.press('Notifications');
+    await wait();
+    const notices = () => backend.count('/communication?notices=1');
+    const before = notices();
+    for (const name of ['Analytics', 'Players', 'Servers']) ui.open(name);
+    ui.press('News');
+    ui.press('Open chat');
+    await wait();
+    expect(notices()).toBe(before);
+    expect((document.querySelector('dialog.com-dialog') as HTMLDialogElement).open).toBe(true);
+    await wait(15_000);
+    expect(notices()).toBe(before + 1);
   });
 });
 
