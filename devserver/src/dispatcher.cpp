@@ -36,7 +36,7 @@ ApiResponse injected(const Fault& fault) {
 // A server on a loopback address answers only to loopback host names, so that
 // a foreign page whose name is re-pointed at 127.0.0.1 cannot read it.
 bool host_may_call(const Services& services, std::string_view host) {
-  if (!is_loopback_address(services.options.address)) return true;
+  if (!services.loopback_listener) return true;
   if (host.starts_with('[')) {
     host = host.substr(1, host.find(']') - 1);
   } else if (const auto colon = host.find(':'); colon != std::string_view::npos && host.rfind(':') == colon) {

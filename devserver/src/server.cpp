@@ -16,6 +16,7 @@ namespace net = boost::asio;
 
 Services::Services(ServerOptions server_options)
     : options(std::move(server_options)),
+      loopback_listener(is_loopback_address(options.address)),
       db(options.database),
       cors(options.allowed_origins),
       login_failures(options.limits.login_failures, options.limits.login_window_ms),

@@ -18,6 +18,7 @@ struct Services {
   explicit Services(ServerOptions server_options);
 
   ServerOptions options;
+  bool loopback_listener;  // then only loopback host names are answered
   Database db;
   SimClock clock;
   Hub hub;

@@ -31,6 +31,10 @@ export function request<T = unknown>(path: string, token?: string, body?: object
   );
 }
 
+/** Whether a JSON value is an object with members: not null, not a list. */
+export const isRecord = (value: unknown): value is Record<string, unknown> =>
+  typeof value === 'object' && value !== null && !Array.isArray(value);
+
 /** A failure's text form: its kind, a colon and a blank, then its message. */
 export function failureText(failure: unknown): string {
   if (failure instanceof Error) return `${failure.name}: ${failure.message}`;

@@ -40,4 +40,4 @@ export type { GameServerStatus } from './dashboard/status';
 export { hasPermission } from './session/SessionContext';
 export { usePoll } from './hooks/usePoll';
 export { timedFetch, jsonHeaders, jsonCall } from './hooks/timedFetch';
-export { failureText } from './request';
+export { failureText, isRecord } from './request';

@@ -2,6 +2,7 @@
 // are never shown; they only turn into the connection state or the
 // unavailable Game-server status.
 import { jsonHeaders, timedFetch } from '../hooks/timedFetch';
+import { isRecord } from '../request';
 import { restBase } from '../services';
 import type { GameServerStatus, OverviewRecord } from './status';
 
@@ -12,9 +13,6 @@ export const GAME_SERVER_TIME_LIMIT_MS = 5_000;
 interface HealthAnswer {
   database?: string;
 }
-
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
 
 /** Succeeds only when the backend answers with success and a connected database. */
 export function checkHealth(signal: AbortSignal): Promise<void> {

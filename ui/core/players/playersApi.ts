@@ -1,7 +1,7 @@
 // The players directory's calls to "/staff/players", one function a call,
 // each with the answer it reads.
 import type { PlayerRecord } from '../punishments/records';
-import { jsonCall, jsonHeaders, restBase, timedFetch } from '../services';
+import { isRecord, jsonCall, jsonHeaders, restBase, timedFetch } from '../services';
 
 const TIME_LIMIT_MS = 10_000;
 
@@ -73,11 +73,9 @@ async function directoryRequest<T>(suffix: string, token: string, body?: object,
   );
 }
 
-const isObject = (value: unknown): boolean => typeof value === 'object' && value !== null;
-
 /** An entry of the list that is not an object makes the whole answer unreadable. */
 function checkEntries(list: unknown, what: string): void {
-  if (Array.isArray(list) && !list.every(isObject)) throw new Error(`A ${what} is not an object.`);
+  if (Array.isArray(list) && !list.every(isRecord)) throw new Error(`A ${what} is not an object.`);
 }
 
 export async function listPlayers(term: string, token: string, signal?: AbortSignal): Promise<PlayerListAnswer> {
@@ -93,7 +91,7 @@ export async function listPlayers(term: string, token: string, signal?: AbortSig
 
 export async function fetchAccount(accountId: string, token: string, signal?: AbortSignal): Promise<PlayerAccountAnswer> {
   const answer = await directoryRequest<PlayerAccountAnswer>(accountSuffix(accountId), token, undefined, signal);
-  if (!isObject(answer) || Array.isArray(answer)) throw new Error('The account is not an object.');
+  if (!isRecord(answer)) throw new Error('The account is not an object.');
   checkEntries(answer.records, 'record');
   return answer;
 }

@@ -1,7 +1,7 @@
 // The session's backend calls: the four-call sign-in, the keepalive check
 // and the revocation of a token.
 import { jsonHeaders, timedFetch } from '../hooks/timedFetch';
-import { request, REQUEST_TIME_LIMIT_MS, statusMessage } from '../request';
+import { isRecord, request, REQUEST_TIME_LIMIT_MS, statusMessage } from '../request';
 import { restBase } from '../services';
 import type { StaffProfile } from './SessionContext';
 
@@ -41,7 +41,7 @@ export async function signIn(login: string, password: string): Promise<SignedIn>
   try {
     await request('/staff/access', token);
     const me = await request<StaffProfile>('/auth/me', token);
-    if (typeof me !== 'object' || me === null || Array.isArray(me)) throw unusableAnswer();
+    if (!isRecord(me)) throw unusableAnswer();
     const granted = await request<PermissionsAnswer>('/auth/permissions', token);
     if (!Array.isArray(granted?.permissions)) throw unusableAnswer();
     const username = typeof me.username === 'string' ? me.username : '';

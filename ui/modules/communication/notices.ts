@@ -1,5 +1,5 @@
 // The notices' two backend calls on the shared "/communication" resource.
-import { jsonHeaders, restBase, timedFetch } from '../../core/services';
+import { isRecord, jsonHeaders, restBase, timedFetch } from '../../core/services';
 
 export const NOTICES_INTERVAL_MS = 15_000;
 export const NOTICES_TIME_LIMIT_MS = 7_000;
@@ -15,8 +15,6 @@ export interface Notice {
 export interface NoticesAnswer {
   notices?: Notice[] | null;
 }
-
-const isRecord = (value: unknown): boolean => typeof value === 'object' && value !== null && !Array.isArray(value);
 
 export const isUnread = (notice: Notice): boolean => notice.read !== true;
 
