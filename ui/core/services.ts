@@ -36,6 +36,7 @@ export const icons = { MessageCircle, Users, Server, X };
 
 /** The frame's Game-server status, as the server infrastructure view shows it. */
 export type { GameServerStatus } from './dashboard/status';
+export type { HostInputs, InfrastructureMode } from './frame/moduleLoader';
 
 export { hasPermission } from './session/SessionContext';
 export { usePoll } from './hooks/usePoll';
