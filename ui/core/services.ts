@@ -2,6 +2,7 @@
 // nothing else of the core apart from the shared hooks.
 import { createLucideIcon, MessageCircle, Server, Users, X } from 'lucide-preact';
 import { deriveEndpoint, type Endpoint } from './endpoint';
+import { lazyIcon } from './icons/lazyIcon';
 import { useSession, type SignedInProfile } from './session/SessionContext';
 
 let endpoint: Endpoint | undefined;
@@ -32,10 +33,17 @@ export function useStaff(): SignedInProfile | undefined {
 /** Makes an icon view from a name and its line-drawing elements. */
 export const icon = createLucideIcon;
 
-export const icons = { MessageCircle, Users, Server, X };
+export const icons = {
+  MessageCircle,
+  Users,
+  Server,
+  X,
+  Trash: lazyIcon(() => import('./icons/trash').then((module) => module.Trash)),
+};
 
 /** The frame's Game-server status, as the server infrastructure view shows it. */
 export type { GameServerStatus } from './dashboard/status';
+export type { HostInputs, InfrastructureMode } from './frame/moduleLoader';
 
 export { hasPermission } from './session/SessionContext';
 export { usePoll } from './hooks/usePoll';

@@ -3,7 +3,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { useDashboardPoll, useGameServerStatus } from '../dashboard/useLiveStatus';
 import { hasPermission, useSession } from '../session/SessionContext';
 import { Footer } from './Footer';
-import { prefetchModules } from './moduleLoader';
+import { prefetchFrameViews } from './moduleLoader';
 import { describeModule, type ModuleName } from './navigation';
 import { PageView } from './PageView';
 import { Sidebar } from './Sidebar';
@@ -26,8 +26,7 @@ export function Frame() {
   const live = useDashboardPoll(token, refresh);
   const server = useGameServerStatus(token, hasPermission(profile, 'servers.read'), refresh);
 
-  // The notices and the Dashboard's infrastructure panel are needed at once.
-  useEffect(() => prefetchModules(['Communication', 'Infrastructure']), []);
+  useEffect(prefetchFrameViews, []);
 
   if (!profile) return null;
 

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { failureText } from '../request';
-import { hasModule, loadedModule, loadModule, type HostInputs, type ModuleView, type ViewName } from './moduleLoader';
+import { hasModule, loadedModule, loadModule, type InputsOf, type ModuleView, type ViewName } from './moduleLoader';
 
 /**
  * What stands in a view's place while its files load: the styled status
@@ -8,9 +8,9 @@ import { hasModule, loadedModule, loadModule, type HostInputs, type ModuleView, 
  */
 export type LoadingLook = 'line' | 'plain' | 'none';
 
-interface LazyViewProps {
-  name: ViewName;
-  inputs?: HostInputs;
+interface LazyViewProps<Name extends ViewName> {
+  name: Name;
+  inputs: InputsOf<Name>;
   loading: LoadingLook;
 }
 
@@ -19,8 +19,8 @@ interface LazyViewProps {
  * whose files cannot be fetched shows the failure in its place; the rest of
  * the frame carries on. A view that does not exist yet shows nothing.
  */
-export function LazyView({ name, inputs, loading }: LazyViewProps) {
-  const [view, setView] = useState<ModuleView | undefined>(() => loadedModule(name));
+export function LazyView<Name extends ViewName>({ name, inputs, loading }: LazyViewProps<Name>) {
+  const [view, setView] = useState<ModuleView<Name> | undefined>(() => loadedModule(name));
   const [failure, setFailure] = useState('');
 
   useEffect(() => {

@@ -1,11 +1,12 @@
 // Which view each page shows, and with which inputs: the module host
 // contract. Pages whose view lives in its own chunk go through the loader;
 // one whose module does not exist yet shows nothing below its heading.
+import type { VNode } from 'preact';
 import { Dashboard, PlayerActivityPanel } from '../dashboard/Dashboard';
 import type { GameServerStatus, LiveStatus } from '../dashboard/status';
 import { Players } from '../players/Players';
 import { LazyView, type LoadingLook } from './LazyView';
-import type { HostInputs, ViewName } from './moduleLoader';
+import type { InputsOf, ViewName } from './moduleLoader';
 import type { ModuleName } from './navigation';
 import { SettingsPage } from './SettingsPage';
 
@@ -16,26 +17,31 @@ export interface HostState {
   live: LiveStatus;
 }
 
-interface HostedPage {
-  view: ViewName;
-  inputs: (host: HostState) => HostInputs;
-  loading: LoadingLook;
+type HostedPage = (host: HostState) => VNode;
+
+/** A page whose view lives in its own chunk, given the inputs that view takes. */
+function hosted<Name extends ViewName>(
+  view: Name,
+  inputs: (host: HostState) => NoInfer<InputsOf<Name>>,
+  loading: LoadingLook,
+): HostedPage {
+  return (host) => <LazyView name={view} inputs={inputs(host)} loading={loading} />;
 }
 
-const STAFF = (): HostInputs => ({ staff: true });
-const NONE = (): HostInputs => ({});
+const STAFF = () => ({ staff: true }) as const;
+const NONE = () => ({});
 
 const hostedPages: Partial<Record<ModuleName, HostedPage>> = {
-  Servers: { view: 'Infrastructure', inputs: ({ server }) => ({ mode: 'servers', server }), loading: 'line' },
-  Logs: { view: 'Infrastructure', inputs: ({ server }) => ({ mode: 'logs', server }), loading: 'line' },
-  Releases: { view: 'Releases', inputs: ({ query, refresh }) => ({ query, refresh }), loading: 'plain' },
-  Ticket: { view: 'Tickets', inputs: STAFF, loading: 'line' },
-  Reports: { view: 'Reports', inputs: STAFF, loading: 'line' },
-  Recruitments: { view: 'Recruitment', inputs: STAFF, loading: 'line' },
-  Users: { view: 'Staff', inputs: NONE, loading: 'line' },
-  Boards: { view: 'Boards', inputs: NONE, loading: 'line' },
-  News: { view: 'News', inputs: STAFF, loading: 'line' },
-  Chat: { view: 'Chat', inputs: NONE, loading: 'plain' },
+  Servers: hosted('Infrastructure', ({ server }) => ({ mode: 'servers', server }), 'line'),
+  Logs: hosted('Infrastructure', ({ server }) => ({ mode: 'logs', server }), 'line'),
+  Releases: hosted('Releases', ({ query, refresh }) => ({ query, refresh }), 'plain'),
+  Ticket: hosted('Tickets', STAFF, 'line'),
+  Reports: hosted('Reports', STAFF, 'line'),
+  Recruitments: hosted('Recruitment', STAFF, 'line'),
+  Users: hosted('Staff', NONE, 'line'),
+  Boards: hosted('Boards', NONE, 'line'),
+  News: hosted('News', STAFF, 'line'),
+  Chat: hosted('Chat', NONE, 'plain'),
 };
 
 interface PageViewProps {
@@ -55,6 +61,5 @@ export function PageView({ page, host, onOpenLogs }: PageViewProps) {
     case 'Settings':
       return <SettingsPage connection={host.live.connection} />;
   }
-  const hosted = hostedPages[page];
-  return hosted ? <LazyView name={hosted.view} inputs={hosted.inputs(host)} loading={hosted.loading} /> : null;
+  return hostedPages[page]?.(host) ?? null;
 }

@@ -31,7 +31,7 @@ export function TopBar({ current, filter, onFilter, onOpen }: TopBarProps) {
         <button type="button" class="icon-button" aria-label="Open chat" title="Open chat" onClick={() => onOpen('Chat')}>
           <MessageCircle size={18} aria-hidden="true" />
         </button>
-        <LazyView name="Communication" loading="line" />
+        <LazyView name="Communication" inputs={{}} loading="line" />
         <button type="button" class="icon-button" onClick={() => onOpen('News')}>
           News
         </button>

@@ -4,14 +4,14 @@ import { act, fireEvent, render, screen, within } from '@testing-library/preact'
 import { afterEach, beforeAll, beforeEach, vi } from 'vitest';
 import { SessionRoot } from '../session/SessionRoot';
 import { fakeBackend, type FakeBackend } from './fakeConsoleBackend';
-import { loadModule } from './moduleLoader';
+import { FRAME_VIEWS, loadModule } from './moduleLoader';
 
 /**
  * Fetches the views the frame shows at once, with real time, so that a test
  * under fake timers finds them in the page instead of racing their loading.
  */
 export async function loadFrameModules(): Promise<void> {
-  await Promise.all([loadModule('Communication'), loadModule('Infrastructure')]);
+  await Promise.all(FRAME_VIEWS.map((name) => loadModule(name)));
 }
 
 /**

@@ -2,79 +2,96 @@
 // stylesheet the first time it is needed; the promise of a dynamic import
 // resolves only once that stylesheet has loaded, and the loaded view is kept
 // for the rest of the page's life. A view added by a later module is one
-// more line in `moduleLoaders`.
+// more line in `moduleViews`, typed by its line in `ModuleViews`.
 import type { ComponentType } from 'preact';
 import type { GameServerStatus } from '../dashboard/status';
 
-/** The only inputs the frame hands to a module view. */
+/** What the infrastructure view shows: the Dashboard's panel, the Servers page or the Logs page. */
+export type InfrastructureMode = 'overview' | 'servers' | 'logs';
+
+/** Every input the frame can hand a module view; each view takes a few of them. */
 export interface HostInputs {
-  staff?: true;
-  query?: string;
-  refresh?: number;
-  mode?: 'overview' | 'servers' | 'logs';
-  server?: GameServerStatus;
+  staff: true;
+  query: string;
+  refresh: number;
+  mode: InfrastructureMode;
+  server: GameServerStatus;
 }
 
-export type ViewName =
-  | 'Communication'
-  | 'Infrastructure'
-  | 'Releases'
-  | 'Security'
-  | 'News'
-  | 'Chat'
-  | 'Boards'
-  | 'Tickets'
-  | 'Reports'
-  | 'Recruitment'
-  | 'Staff';
-
-// Each view declares the subset of the inputs it takes, so the table cannot
-// name one props type for all of them.
-type ViewModule = { default: ComponentType<any> };
-
-const moduleLoaders: Partial<Record<ViewName, () => Promise<ViewModule>>> = {
-  Communication: () => import('../../modules/communication/Communication'),
-  Infrastructure: () => import('../../modules/infrastructure/Infrastructure'),
+/** Exactly the inputs named: whoever hands them over can neither leave one out nor add another. */
+type Takes<Input extends keyof HostInputs> = Pick<HostInputs, Input> & {
+  [Other in Exclude<keyof HostInputs, Input>]?: never;
 };
 
-export type ModuleView = ComponentType<HostInputs>;
-
-const loaded = new Map<ViewName, ModuleView>();
-const pending = new Map<ViewName, Promise<ModuleView>>();
-
-export const hasModule = (name: ViewName): boolean => moduleLoaders[name] !== undefined;
-
-/** The view if its files are already in the page. */
-export const loadedModule = (name: ViewName): ModuleView | undefined => loaded.get(name);
-
-/**
- * Fetches a view's files once. A failed fetch is not remembered, so the next
- * visit to the page tries again.
- */
-export function loadModule(name: ViewName): Promise<ModuleView> {
-  const view = loaded.get(name);
-  if (view) return Promise.resolve(view);
-  let loading = pending.get(name);
-  if (!loading) {
-    const loader = moduleLoaders[name];
-    if (!loader) return Promise.reject(new Error(`No module view named ${name}`));
-    loading = loader().then(
-      (module) => {
-        loaded.set(name, module.default);
-        pending.delete(name);
-        return module.default;
-      },
-      (failure: unknown) => {
-        pending.delete(name);
-        throw failure;
-      },
-    );
-    pending.set(name, loading);
-  }
-  return loading;
+/** The module views, each with the host inputs it takes. */
+interface ModuleViews {
+  Communication: Takes<never>;
+  Infrastructure: Takes<'mode' | 'server'>;
+  Releases: Takes<'query' | 'refresh'>;
+  Security: Takes<'staff'>;
+  News: Takes<'staff'>;
+  Chat: Takes<never>;
+  Boards: Takes<never>;
+  Tickets: Takes<'staff'>;
+  Reports: Takes<'staff'>;
+  Recruitment: Takes<'staff'>;
+  Staff: Takes<never>;
 }
 
-/** Starts fetching views that the frame needs as soon as it is shown. */
-export function prefetchModules(names: readonly ViewName[]): void {
-  for (const name of names) if (hasModule(name)) loadModule(name).catch(() => undefined);
+export type ViewName = keyof ModuleViews;
+export type InputsOf<Name extends ViewName> = ModuleViews[Name];
+export type ModuleView<Name extends ViewName> = ComponentType<InputsOf<Name>>;
+
+/** One module view's files: fetched once, then kept. */
+interface LoadableView<Name extends ViewName> {
+  /** The view once its files are in the page. */
+  loaded?: ModuleView<Name>;
+  /** Fetches the files; a failed fetch is not remembered, so the next visit tries again. */
+  load(): Promise<ModuleView<Name>>;
+}
+
+/** A view that asks for an input its line in `ModuleViews` does not name fails to compile here. */
+function loadable<Name extends ViewName>(fetch: () => Promise<{ default: ModuleView<Name> }>): LoadableView<Name> {
+  let pending: Promise<ModuleView<Name>> | undefined;
+  const entry: LoadableView<Name> = {
+    load() {
+      if (entry.loaded) return Promise.resolve(entry.loaded);
+      pending ??= fetch().then(
+        (module) => {
+          entry.loaded = module.default;
+          pending = undefined;
+          return module.default;
+        },
+        (failure: unknown) => {
+          pending = undefined;
+          throw failure;
+        },
+      );
+      return pending;
+    },
+  };
+  return entry;
+}
+
+const moduleViews: { [Name in ViewName]?: LoadableView<Name> } = {
+  Communication: loadable(() => import('../../modules/communication/Communication')),
+  Infrastructure: loadable(() => import('../../modules/infrastructure/Infrastructure')),
+};
+
+/** The views the frame shows as soon as it appears: the notices in the top bar and the Dashboard's infrastructure panel. */
+export const FRAME_VIEWS: readonly ViewName[] = ['Communication', 'Infrastructure'];
+
+export const hasModule = (name: ViewName): boolean => moduleViews[name] !== undefined;
+
+/** The view if its files are already in the page. */
+export const loadedModule = <Name extends ViewName>(name: Name): ModuleView<Name> | undefined => moduleViews[name]?.loaded;
+
+/** Fetches a view's files once. */
+export function loadModule<Name extends ViewName>(name: Name): Promise<ModuleView<Name>> {
+  return moduleViews[name]?.load() ?? Promise.reject(new Error(`No module view named ${name}`));
+}
+
+/** Starts fetching the views of `FRAME_VIEWS`. */
+export function prefetchFrameViews(): void {
+  for (const name of FRAME_VIEWS) if (hasModule(name)) loadModule(name).catch(() => undefined);
 }

@@ -1,5 +1,6 @@
-// The trash icon shared by the views that delete things; it is its own
-// chunk, fetched with the first view that imports it.
+// The trash icon shared by the views that delete things. Modules draw it as
+// the services' `icons.Trash`, whose dynamic import makes this file a chunk
+// of its own.
 import { icon } from '../services';
 
 export const Trash = icon('trash', [

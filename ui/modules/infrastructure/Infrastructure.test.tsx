@@ -1,7 +1,7 @@
 import { render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { GameServerStatus } from '../../core/services';
-import Infrastructure, { type InfrastructureMode } from './Infrastructure';
+import type { GameServerStatus, InfrastructureMode } from '../../core/services';
+import Infrastructure from './Infrastructure';
 
 const online = { state: 'online', onlinePlayers: 7, maxPlayers: 20, minecraftVersion: '1.21.4' };
 

@@ -1,15 +1,10 @@
 // The game-server network module. On the Dashboard it is a one-line status of
 // the network's game server; on the Logs page a pointer to the Servers page.
-import type { GameServerStatus } from '../../core/services';
+import type { GameServerStatus, HostInputs } from '../../core/services';
 import './Infrastructure.css';
 
-export type InfrastructureMode = 'overview' | 'servers' | 'logs';
-
-interface Props {
-  mode: InfrastructureMode;
-  /** The frame's current Game-server status; only the overview reads it. */
-  server: GameServerStatus;
-}
+/** The frame's current Game-server status in `server`; only the overview reads it. */
+type Props = Pick<HostInputs, 'mode' | 'server'>;
 
 const shown = (value: unknown): string => (value === undefined || value === null ? '—' : String(value));
 
