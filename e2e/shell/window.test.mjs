@@ -3,7 +3,7 @@
 import { after, before, describe, it, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -145,8 +145,14 @@ describe('the automation build under WebDriver', { skip: !automationBinary }, ()
   let session;
   let driver;
   let id;
+  let downloads;
   before(async () => {
-    session = await startShellSession({ binary: automationBinary, env: screen.env });
+    downloads = join(scratch, 'downloads');
+    mkdirSync(downloads);
+    session = await startShellSession({
+      binary: automationBinary,
+      env: { ...screen.env, TESSARON_DOWNLOAD_DIR: downloads },
+    });
     driver = session.driver;
     await driver.wait(async () => (await driver.executeScript('return document.readyState')) === 'complete', 10_000);
     id = await findWindow(screen.env, 'TESSARON');
@@ -292,6 +298,38 @@ describe('the automation build under WebDriver', { skip: !automationBinary }, ()
       await stop(source);
       await driver.executeScript(`document.getElementById('drop-zone')?.remove()`);
     }
+  });
+
+  it('saves every download into its folder under a name of its own, with the bytes the page gave', async () => {
+    // Every byte value, in more than one chunk of the network process's.
+    const blobBytes = Buffer.from(Array.from({ length: 70_000 }, (_, i) => (i * 7) % 256));
+    const blobUrl = await driver.executeScript(`
+      window.tessaronMarked = true;
+      const bytes = Uint8Array.from({ length: 70000 }, (_, i) => (i * 7) % 256);
+      return URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    `);
+    const dataBytes = Buffer.from('a data: address\n');
+    const downloadsOf = [
+      { href: blobUrl, bytes: blobBytes, file: 'report.txt' },
+      { href: blobUrl, bytes: blobBytes, file: 'report (1).txt' },
+      { href: `data:text/plain;base64,${dataBytes.toString('base64')}`, bytes: dataBytes, file: 'report (2).txt' },
+    ];
+    for (const { href, file } of downloadsOf) {
+      await driver.executeScript(
+        `const link = Object.assign(document.createElement('a'), { href: arguments[0], download: 'report.txt' });
+         document.body.append(link);
+         link.click();
+         link.remove();`,
+        href,
+      );
+      const saved = `tessaron: download saved ${join(downloads, file)}\n`;
+      await poll(() => session.log().includes(saved), { what: `the download saved as ${file}` }).catch((error) => {
+        throw new Error(`${error.message}\n${session.log()}`);
+      });
+    }
+    assert.deepEqual(readdirSync(downloads).sort(), downloadsOf.map(({ file }) => file).sort());
+    for (const { bytes, file } of downloadsOf) assert.deepEqual(readFileSync(join(downloads, file)), bytes, file);
+    assert.deepEqual(await pageState(), keptPage, 'the page stayed in the window');
   });
 
   it('ends, helpers and all, when WebDriver closes its view', async () => {
