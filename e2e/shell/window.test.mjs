@@ -1,5 +1,6 @@
 // The real shell under Xvfb: its window, its limits, the page it serves,
-// that the page stays in it, and a clean exit when the window closes.
+// that the page stays in it, where its downloads go, and a clean exit when
+// the window closes.
 import { after, before, describe, it, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -141,6 +142,25 @@ test('a second start keeps nothing of the first, can be maximised, and Quit ends
   }
 });
 
+// A WebDriver session on the automation build, its page loaded.
+async function startLoadedSession(env) {
+  const session = await startShellSession({ binary: automationBinary, env });
+  const { driver } = session;
+  await driver.wait(async () => (await driver.executeScript('return document.readyState')) === 'complete', 10_000);
+  return session;
+}
+
+// Clicks a link to `href` that downloads as `name`, as the page's attachment links do.
+const clickDownloadLink = (driver, href, name) =>
+  driver.executeScript(
+    `const link = Object.assign(document.createElement('a'), { href: arguments[0], download: arguments[1] });
+     document.body.append(link);
+     link.click();
+     link.remove();`,
+    href,
+    name,
+  );
+
 describe('the automation build under WebDriver', { skip: !automationBinary }, () => {
   let session;
   let driver;
@@ -149,12 +169,8 @@ describe('the automation build under WebDriver', { skip: !automationBinary }, ()
   before(async () => {
     downloads = join(scratch, 'downloads');
     mkdirSync(downloads);
-    session = await startShellSession({
-      binary: automationBinary,
-      env: { ...screen.env, TESSARON_DOWNLOAD_DIR: downloads },
-    });
+    session = await startLoadedSession({ ...screen.env, TESSARON_DOWNLOAD_DIR: downloads });
     driver = session.driver;
-    await driver.wait(async () => (await driver.executeScript('return document.readyState')) === 'complete', 10_000);
     id = await findWindow(screen.env, 'TESSARON');
   });
   after(() => session?.quit());
@@ -315,13 +331,7 @@ describe('the automation build under WebDriver', { skip: !automationBinary }, ()
       { href: `data:text/plain;base64,${dataBytes.toString('base64')}`, bytes: dataBytes, file: 'report (2).txt' },
     ];
     for (const { href, file } of downloadsOf) {
-      await driver.executeScript(
-        `const link = Object.assign(document.createElement('a'), { href: arguments[0], download: 'report.txt' });
-         document.body.append(link);
-         link.click();
-         link.remove();`,
-        href,
-      );
+      await clickDownloadLink(driver, href, 'report.txt');
       const saved = `tessaron: download saved ${join(downloads, file)}\n`;
       await poll(() => session.log().includes(saved), { what: `the download saved as ${file}` }).catch((error) => {
         throw new Error(`${error.message}\n${session.log()}`);
@@ -338,5 +348,55 @@ describe('the automation build under WebDriver', { skip: !automationBinary }, ()
     await session.quit();
     await poll(() => !isRunning(pid), { timeout: 2000, what: 'the shell to end when WebDriver closes its view' });
     assert.deepEqual(helpers.filter(isRunning), [], 'no helper process outlives the shell');
+  });
+});
+
+// The automation build given no folder saves downloads as the released shell does.
+describe('downloads through the save dialog', { skip: !automationBinary }, () => {
+  let session;
+  let driver;
+  let chosen;
+  before(async () => {
+    chosen = join(scratch, 'chosen');
+    const config = join(scratch, 'config');
+    mkdirSync(chosen);
+    mkdirSync(config);
+    // GLib's Downloads folder, where the save dialog opens.
+    writeFileSync(join(config, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${chosen}"\n`);
+    session = await startLoadedSession({ ...screen.env, XDG_CONFIG_HOME: config });
+    driver = session.driver;
+  });
+  after(() => session?.quit());
+
+  const saveDialogShown = async () => Boolean(await findWindow(screen.env, 'Save As', { timeout: 0 }).catch(() => null));
+  const activeWindowTitle = () =>
+    promisify(execFile)('xdotool', ['getactivewindow', 'getwindowname'], { env: screen.env }).then(({ stdout }) =>
+      stdout.trim(),
+    );
+
+  it('asks where to save, proposing the cleaned name, and replaces a file only when told to', async () => {
+    const report = join(chosen, 'report.txt');
+    writeFileSync(report, 'kept');
+    const download = (text) =>
+      clickDownloadLink(driver, `data:text/plain;base64,${Buffer.from(text).toString('base64')}`, '.report.txt');
+
+    await download('cancelled');
+    await pressKeys(screen.env, await findWindow(screen.env, 'Save As'), 'Escape');
+    await poll(async () => !(await saveDialogShown()), { what: 'the save dialog to close' });
+
+    // Return saves under the proposed name in the Downloads folder; the file
+    // is there, so GTK asks first (an untitled question over the dialog).
+    await download('replaced');
+    await pressKeys(screen.env, await findWindow(screen.env, 'Save As'), 'Return');
+    await poll(async () => !['Save As', 'TESSARON'].includes(await activeWindowTitle()), {
+      what: 'the question whether to replace report.txt',
+    });
+    assert.ok(await saveDialogShown(), 'the save dialog waits for the answer');
+    assert.equal(readFileSync(report, 'utf8'), 'kept', 'nothing replaced before the answer');
+
+    await promisify(execFile)('xdotool', ['key', '--clearmodifiers', 'Return'], { env: screen.env });  // Replace
+    await poll(() => readFileSync(report, 'utf8') === 'replaced', { what: 'report.txt replaced' });
+    assert.deepEqual(readdirSync(chosen), ['report.txt'], 'the cancelled download left nothing');
+    assert.equal(await saveDialogShown(), false);
   });
 });
