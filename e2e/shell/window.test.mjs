@@ -1,9 +1,10 @@
 // The real shell under Xvfb: its window, its limits, the page it serves,
-// that the page stays in it, and a clean exit when the window closes.
+// that the page stays in it, where its downloads go, and a clean exit when
+// the window closes.
 import { after, before, describe, it, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -141,14 +142,35 @@ test('a second start keeps nothing of the first, can be maximised, and Quit ends
   }
 });
 
+// A WebDriver session on the automation build, its page loaded.
+async function startLoadedSession(env) {
+  const session = await startShellSession({ binary: automationBinary, env });
+  const { driver } = session;
+  await driver.wait(async () => (await driver.executeScript('return document.readyState')) === 'complete', 10_000);
+  return session;
+}
+
+// Clicks a link to `href` that downloads as `name`, as the page's attachment links do.
+const clickDownloadLink = (driver, href, name) =>
+  driver.executeScript(
+    `const link = Object.assign(document.createElement('a'), { href: arguments[0], download: arguments[1] });
+     document.body.append(link);
+     link.click();
+     link.remove();`,
+    href,
+    name,
+  );
+
 describe('the automation build under WebDriver', { skip: !automationBinary }, () => {
   let session;
   let driver;
   let id;
+  let downloads;
   before(async () => {
-    session = await startShellSession({ binary: automationBinary, env: screen.env });
+    downloads = join(scratch, 'downloads');
+    mkdirSync(downloads);
+    session = await startLoadedSession({ ...screen.env, TESSARON_DOWNLOAD_DIR: downloads });
     driver = session.driver;
-    await driver.wait(async () => (await driver.executeScript('return document.readyState')) === 'complete', 10_000);
     id = await findWindow(screen.env, 'TESSARON');
   });
   after(() => session?.quit());
@@ -294,11 +316,87 @@ describe('the automation build under WebDriver', { skip: !automationBinary }, ()
     }
   });
 
+  it('saves every download into its folder under a name of its own, with the bytes the page gave', async () => {
+    // Every byte value, in more than one chunk of the network process's.
+    const blobBytes = Buffer.from(Array.from({ length: 70_000 }, (_, i) => (i * 7) % 256));
+    const blobUrl = await driver.executeScript(`
+      window.tessaronMarked = true;
+      const bytes = Uint8Array.from({ length: 70000 }, (_, i) => (i * 7) % 256);
+      return URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    `);
+    const dataBytes = Buffer.from('a data: address\n');
+    const downloadsOf = [
+      { href: blobUrl, bytes: blobBytes, file: 'report.txt' },
+      { href: blobUrl, bytes: blobBytes, file: 'report (1).txt' },
+      { href: `data:text/plain;base64,${dataBytes.toString('base64')}`, bytes: dataBytes, file: 'report (2).txt' },
+    ];
+    for (const { href, file } of downloadsOf) {
+      await clickDownloadLink(driver, href, 'report.txt');
+      const saved = `tessaron: download saved ${join(downloads, file)}\n`;
+      await poll(() => session.log().includes(saved), { what: `the download saved as ${file}` }).catch((error) => {
+        throw new Error(`${error.message}\n${session.log()}`);
+      });
+    }
+    assert.deepEqual(readdirSync(downloads).sort(), downloadsOf.map(({ file }) => file).sort());
+    for (const { bytes, file } of downloadsOf) assert.deepEqual(readFileSync(join(downloads, file)), bytes, file);
+    assert.deepEqual(await pageState(), keptPage, 'the page stayed in the window');
+  });
+
   it('ends, helpers and all, when WebDriver closes its view', async () => {
     const pid = await windowPid(screen.env, id);
     const helpers = descendants(pid);
     await session.quit();
     await poll(() => !isRunning(pid), { timeout: 2000, what: 'the shell to end when WebDriver closes its view' });
     assert.deepEqual(helpers.filter(isRunning), [], 'no helper process outlives the shell');
+  });
+});
+
+// The automation build given no folder saves downloads as the released shell does.
+describe('downloads through the save dialog', { skip: !automationBinary }, () => {
+  let session;
+  let driver;
+  let chosen;
+  before(async () => {
+    chosen = join(scratch, 'chosen');
+    const config = join(scratch, 'config');
+    mkdirSync(chosen);
+    mkdirSync(config);
+    // GLib's Downloads folder, where the save dialog opens.
+    writeFileSync(join(config, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${chosen}"\n`);
+    session = await startLoadedSession({ ...screen.env, XDG_CONFIG_HOME: config });
+    driver = session.driver;
+  });
+  after(() => session?.quit());
+
+  const saveDialogShown = async () => Boolean(await findWindow(screen.env, 'Save As', { timeout: 0 }).catch(() => null));
+  const activeWindowTitle = () =>
+    promisify(execFile)('xdotool', ['getactivewindow', 'getwindowname'], { env: screen.env }).then(({ stdout }) =>
+      stdout.trim(),
+    );
+
+  it('asks where to save, proposing the cleaned name, and replaces a file only when told to', async () => {
+    const report = join(chosen, 'report.txt');
+    writeFileSync(report, 'kept');
+    const download = (text) =>
+      clickDownloadLink(driver, `data:text/plain;base64,${Buffer.from(text).toString('base64')}`, '.report.txt');
+
+    await download('cancelled');
+    await pressKeys(screen.env, await findWindow(screen.env, 'Save As'), 'Escape');
+    await poll(async () => !(await saveDialogShown()), { what: 'the save dialog to close' });
+
+    // Return saves under the proposed name in the Downloads folder; the file
+    // is there, so GTK asks first (an untitled question over the dialog).
+    await download('replaced');
+    await pressKeys(screen.env, await findWindow(screen.env, 'Save As'), 'Return');
+    await poll(async () => !['Save As', 'TESSARON'].includes(await activeWindowTitle()), {
+      what: 'the question whether to replace report.txt',
+    });
+    assert.ok(await saveDialogShown(), 'the save dialog waits for the answer');
+    assert.equal(readFileSync(report, 'utf8'), 'kept', 'nothing replaced before the answer');
+
+    await promisify(execFile)('xdotool', ['key', '--clearmodifiers', 'Return'], { env: screen.env });  // Replace
+    await poll(() => readFileSync(report, 'utf8') === 'replaced', { what: 'report.txt replaced' });
+    assert.deepEqual(readdirSync(chosen), ['report.txt'], 'the cancelled download left nothing');
+    assert.equal(await saveDialogShown(), false);
   });
 });

@@ -2,6 +2,7 @@
 // layer; gtk/ and cocoa/ implement it and the build picks one.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -13,6 +14,8 @@ namespace tessaron {
 struct LaunchOptions {
   // Test builds only: let WebDriver drive the window.
   bool allow_automation = false;
+  // Test builds only: save every download into this folder without asking.
+  std::filesystem::path download_folder;
 };
 
 namespace platform {

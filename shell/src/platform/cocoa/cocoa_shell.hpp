@@ -18,6 +18,10 @@ id<WKURLSchemeHandler> make_scheme_handler(const AssetTable& table);
 // The page's alert, confirm and file-picker dialogs (cocoa_dialogs.mm).
 id<WKUIDelegate> make_page_dialogs();
 
+// Asks where each download goes (cocoa_downloads.mm): a WKDownloadDelegate
+// on macOS 11.3 and later, nil before.
+id make_download_delegate();
+
 // The main window with its web view on the start page; `on_close` runs
 // when the window closes (cocoa_window.mm).
 Result<NSWindow*> open_main_window(const Context& context, id<WKURLSchemeHandler> scheme, void (^on_close)(void));

@@ -22,6 +22,8 @@
 // would start for one the page left alone is cancelled here.
 @interface TessaronNavigationGuard : NSObject <WKNavigationDelegate>
 @property(nonatomic, copy) NSString* pageURL;
+// Held here: a download holds its delegate only weakly.
+@property(nonatomic, strong) id downloads;
 @end
 
 @implementation TessaronNavigationGuard
@@ -46,6 +48,12 @@
   const bool replaces_page = main_frame && where != MainFrameNavigation::allowed;
   decisionHandler(replaces_page ? WKNavigationActionPolicyCancel : WKNavigationActionPolicyAllow);
 }
+
+- (void)webView:(WKWebView*)webView
+    navigationAction:(WKNavigationAction*)action
+    didBecomeDownload:(WKDownload*)download API_AVAILABLE(macos(11.3)) {
+  download.delegate = self.downloads;
+}
 @end
 
 namespace tessaron::cocoa {
@@ -67,6 +75,7 @@ WKWebView* make_web_view(const Context& context, id<WKURLSchemeHandler> scheme) 
   view.UIDelegate = dialogs;
   TessaronNavigationGuard* guard = [[TessaronNavigationGuard alloc] init];
   guard.pageURL = text(config::page_url(context.config));
+  guard.downloads = make_download_delegate();
   view.navigationDelegate = guard;
   // The view holds its delegates only weakly; tie them to the view.
   objc_setAssociatedObject(view, @selector(UIDelegate), dialogs, OBJC_ASSOCIATION_RETAIN);

@@ -22,6 +22,13 @@ struct GErrorFree {
 
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
+struct GFree {
+  void operator()(gpointer memory) const { g_free(memory); }
+};
+
+// Owns a string GLib handed over (transfer full).
+using GCharPtr = std::unique_ptr<gchar, GFree>;
+
 inline std::string message_of(const GErrorPtr& error) {
   return error ? error->message : "unknown error";
 }

@@ -12,6 +12,7 @@
 
 #include "../platform.hpp"
 #include "glib_ptr.hpp"
+#include "gtk_downloads.hpp"
 #include "gtk_scheme.hpp"
 #include "gtk_window.hpp"
 #ifdef TESSARON_AUTOMATION
@@ -51,15 +52,22 @@ void wait_for_helper_processes() {
 
 class GtkShell final : public platform::Application {
  public:
-  GtkShell(const Context& context, bool automation)
+  // `options` as the build allows them: the released build's are the defaults.
+  GtkShell(const Context& context, const LaunchOptions& options)
       : context_(context),
-        automation_(automation),
-        server_{&context_.assets, automation},
+        automation_(options.allow_automation),
+        download_folder_(options.download_folder),
+        server_{&context_.assets, automation_},
         web_context_(ephemeral_web_context()) {
     register_asset_scheme(web_context_.get(), context_.config, server_);
 #ifdef TESSARON_AUTOMATION
     if (automation_) allow_automation(web_context_.get(), context_.config, &view_);
+    if (!download_folder_.empty()) {
+      save_downloads_into(web_context_.get(), download_folder_);
+      return;
+    }
 #endif
+    save_downloads_with_dialog(web_context_.get());
   }
 
   ~GtkShell() override {
@@ -109,6 +117,7 @@ class GtkShell final : public platform::Application {
 
   const Context& context_;
   bool automation_;
+  std::filesystem::path download_folder_;
   SchemeServer server_;
   GObjectPtr<WebKitWebContext> web_context_;
   std::function<void()> on_ready_;
@@ -133,12 +142,12 @@ Result<std::unique_ptr<Application>> build_application(const Context& context, c
     return Error{gtk::trimmed(gtk::message_of(error))};
   }
 #ifdef TESSARON_AUTOMATION
-  const bool automation = options.allow_automation;
+  const LaunchOptions& allowed = options;
 #else
-  const bool automation = false;  // the released shell never allows it
+  const LaunchOptions allowed;  // the released shell never allows automation, nor a download folder
   (void)options;
 #endif
-  return std::unique_ptr<Application>(std::make_unique<gtk::GtkShell>(context, automation));
+  return std::unique_ptr<Application>(std::make_unique<gtk::GtkShell>(context, allowed));
 }
 
 }  // namespace tessaron::platform
