@@ -25,6 +25,8 @@ export type { GameServerStatus } from './dashboard/status';
 
 export { hasPermission } from './session/SessionContext';
 export { usePoll } from './hooks/usePoll';
+export { useResource, type Resource, type ResourceOptions } from './hooks/useResource';
+export { Modal } from './dialog/Modal';
 export { timedFetch, jsonHeaders, jsonCall } from './hooks/timedFetch';
 export {
   apiError,

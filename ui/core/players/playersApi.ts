@@ -1,7 +1,7 @@
 // The players directory's calls to "/staff/players", one function a call,
 // each with the answer it reads.
 import type { PlayerRecord } from '../punishments/records';
-import { errorOr, httpStatus, listOf, recordOf, requestRoutine } from '../services';
+import { errorOr, httpStatus, listOf, recordOf, requestRoutine, textOr } from '../services';
 
 const TIME_LIMIT_MS = 10_000;
 
@@ -69,9 +69,22 @@ export async function listPlayers(term: string, token: string, signal?: AbortSig
   };
 }
 
-export async function fetchAccount(accountId: string, token: string, signal?: AbortSignal): Promise<PlayerAccountAnswer> {
+/** What the directory shows of an open account. */
+export interface Account {
+  records: PlayerRecord[];
+  language: string;
+  connection?: string;
+}
+
+export const NO_ACCOUNT: Account = { records: [], language: '' };
+
+export async function fetchAccount(accountId: string, token: string, signal?: AbortSignal): Promise<Account> {
   const answer = recordOf<PlayerAccountAnswer>(await directoryCall(accountSuffix(accountId), { token, signal }), 'account');
-  return Array.isArray(answer.records) ? { ...answer, records: listOf<PlayerRecord>(answer.records, 'record') } : answer;
+  return {
+    records: Array.isArray(answer.records) ? listOf<PlayerRecord>(answer.records, 'record') : [],
+    language: textOr(answer.language, ''),
+    connection: textOr(answer.minecraft?.connection, undefined),
+  };
 }
 
 /** Issues a BAN, MUTE, WARN or NOTE; only success matters. */
