@@ -72,7 +72,7 @@ async function showNotices(token = 'tok-1') {
   const dialog = () => document.querySelector('dialog.com-dialog') as HTMLDialogElement;
   return {
     dialog,
-    isOpen: () => dialog().open,
+    isOpen: () => dialog()?.open === true,
     open: async () => {
       fireEvent.click(screen.getByRole('button', { name: 'Notifications' }));
       await elapse(0);
