@@ -77,6 +77,8 @@ export function fakeBackend(usual: (call: Call) => Reply = () => NOT_FOUND) {
       if (call.signal?.aborted) reject(abortError());
       call.signal?.addEventListener('abort', () => reject(abortError()));
     });
+    // Only the replies that wait for it care about an abort.
+    aborted.catch(() => undefined);
     // While down, only a held call still waits for its release.
     const index = next.findIndex((entry) => matches(entry.route, call) && (entry.gate !== undefined || !down));
     const override = index < 0 ? undefined : next.splice(index, 1)[0];
