@@ -18,5 +18,6 @@ export default defineConfig({
     environment: 'happy-dom',
     include: ['core/**/*.test.{ts,tsx}', 'modules/**/*.test.{ts,tsx}'],
     setupFiles: ['./test/setup.ts'],
+    alias: { 'lucide-preact': resolve(import.meta.dirname, 'test/lucideStub.tsx') },
   },
 });

@@ -28,3 +28,18 @@ export function deriveEndpoint(configured: string | undefined): Endpoint {
   const wsScheme = url.protocol === 'https:' ? 'wss' : 'ws';
   return { restBase: `${url.origin}/api/v1`, webSocketUrl: `${wsScheme}://${url.host}/ws` };
 }
+
+let endpoint: Endpoint | undefined;
+
+/** Checks the build-time origin and fixes the addresses; throws when the origin is refused. */
+export function startEndpoint(configured: string | undefined): void {
+  endpoint = deriveEndpoint(configured);
+}
+
+function started(): Endpoint {
+  if (!endpoint) throw new Error('The backend endpoint has not been started.');
+  return endpoint;
+}
+
+export const restBase = (): string => started().restBase;
+export const webSocketUrl = (): string => started().webSocketUrl;

@@ -1,6 +1,6 @@
 import { render } from 'preact';
 import './core.css';
-import { startEndpoint } from './services';
+import { startEndpoint } from './endpoint';
 import { SessionRoot } from './session/SessionRoot';
 import { installTimerCounter } from './testHooks';
 

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { failureText, request } from './request';
+import { apiError, errorOr, failureText, httpStatus, listOf, recordOf, request, requestRoutine, textOr, type RoutineOptions } from './request';
 
-function answer(status: number, body?: string) {
-  return new Response(body ?? null, { status, headers: { 'Content-Type': 'application/json' } });
+function answer(status: number, body?: string, type = 'application/json') {
+  return new Response(body ?? null, { status, headers: { 'Content-Type': type } });
 }
 
 describe('shared request routine', () => {
@@ -94,5 +94,73 @@ describe('shared request routine', () => {
     expect(fetchMock.mock.calls[0][1]?.signal?.aborted).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
     expect(((await outcome) as DOMException).name).toBe('AbortError');
+  });
+});
+
+describe('request routines', () => {
+  const fetchMock = vi.fn<typeof fetch>();
+  beforeEach(() => {
+    fetchMock.mockReset();
+    vi.stubGlobal('fetch', fetchMock);
+  });
+  afterEach(() => vi.unstubAllGlobals());
+
+  const outcome = (options: RoutineOptions, reply: Response) => {
+    fetchMock.mockResolvedValue(reply);
+    return requestRoutine(options)('/x').then(
+      (value) => ({ value }),
+      (failure: Error) => ({ failure: failure.message }),
+    );
+  };
+
+  it.each<[string, RoutineOptions, Response, object]>([
+    ['json reads a success', { body: 'json', failure: httpStatus }, answer(200, '{"a":1}'), { value: { a: 1 } }],
+    ['json fails on a text body', { body: 'json', failure: httpStatus }, answer(200, 'plain', 'text/plain'), { failure: expect.stringMatching(/JSON/) }],
+    ['json-when-typed reads a JSON body', { body: 'json-when-typed', failure: httpStatus }, answer(200, '[1]'), { value: [1] }],
+    ['json-when-typed skips a text body', { body: 'json-when-typed', failure: httpStatus }, answer(200, 'plain', 'text/plain'), { value: undefined }],
+    ['none reads nothing', { body: 'none', failure: httpStatus }, answer(200, 'not json'), { value: undefined }],
+    ['a 204 has no body', { body: 'json', failure: httpStatus }, answer(204), { value: undefined }],
+    ['"HTTP n" ignores the body', { body: 'json', failure: httpStatus }, answer(500, 'not json'), { failure: 'HTTP 500' }],
+    ['the fixed messages', { body: 'json', failure: apiError }, answer(401, '{"error":"x"}'), { failure: 'Invalid credentials or expired session.' }],
+    ['the error text of the body', { body: 'json', failure: errorOr(httpStatus) }, answer(409, '{"error":"Taken."}'), { failure: 'Taken.' }],
+    ['an empty error text falls back', { body: 'json', failure: errorOr(httpStatus) }, answer(409, '{"error":""}'), { failure: 'HTTP 409' }],
+    ['a failure without a JSON body falls back', { body: 'json-when-typed', failure: errorOr(apiError) }, answer(403, '<html>', 'text/html'), { failure: 'Access denied: staff only.' }],
+  ])('%s', async (_, options, reply, expected) => {
+    expect(await outcome(options, reply)).toEqual(expected);
+  });
+
+  it('puts the base before the path and lets a call fix its method', async () => {
+    fetchMock.mockResolvedValue(answer(204));
+    await requestRoutine({ base: '/staff/players', body: 'none', failure: httpStatus })('/p-1', { token: 't', method: 'POST' });
+    const [url, init] = fetchMock.mock.calls[0];
+    expect(url).toBe('http://127.0.0.1:8787/api/v1/staff/players/p-1');
+    expect(init).toMatchObject({ method: 'POST', headers: { Authorization: 'Bearer t' }, body: undefined });
+  });
+});
+
+describe('answer readers', () => {
+  it.each<[string, unknown, unknown]>([
+    ['absent', undefined, []],
+    ['null', null, []],
+    ['a list of objects', [{ id: 1 }], [{ id: 1 }]],
+    ['not a list', 'none', 'The notices are not a list.'],
+    ['an entry that is not an object', [{ id: 1 }, 2], 'A notice is not an object.'],
+  ])('listOf with %s', (_, value, expected) => {
+    const read = () => listOf(value, 'notice');
+    if (typeof expected === 'string') expect(read).toThrow(expected);
+    else expect(read()).toEqual(expected);
+  });
+
+  it.each([null, [], 'x', 3])('recordOf refuses %j', (value) => {
+    expect(() => recordOf(value, 'account')).toThrow('The account is not an object.');
+  });
+
+  it.each<[unknown, string]>([
+    ['cs-CZ', 'cs-CZ'],
+    ['', ''],
+    [null, '—'],
+    [7, '—'],
+  ])('textOr(%j) gives %j', (value, shown) => {
+    expect(textOr(value, '—')).toBe(shown);
   });
 });

@@ -1,24 +1,10 @@
 // What the console core offers every module view. A module view uses
 // nothing else of the core apart from the shared hooks.
 import { createLucideIcon, MessageCircle, Server, Users, X } from 'lucide-preact';
-import { deriveEndpoint, type Endpoint } from './endpoint';
 import { lazyIcon } from './icons/lazyIcon';
 import { useSession, type SignedInProfile } from './session/SessionContext';
 
-let endpoint: Endpoint | undefined;
-
-/** Checks the build-time origin and fixes the addresses; throws when the origin is refused. */
-export function startEndpoint(configured: string | undefined): void {
-  endpoint = deriveEndpoint(configured);
-}
-
-function started(): Endpoint {
-  if (!endpoint) throw new Error('The backend endpoint has not been started.');
-  return endpoint;
-}
-
-export const restBase = (): string => started().restBase;
-export const webSocketUrl = (): string => started().webSocketUrl;
+export { restBase, webSocketUrl } from './endpoint';
 
 /** The current bearer token; empty while nobody is signed in. */
 export function useToken(): string {
@@ -47,5 +33,18 @@ export type { HostInputs, InfrastructureMode } from './frame/moduleLoader';
 
 export { hasPermission } from './session/SessionContext';
 export { usePoll } from './hooks/usePoll';
+export { useResource, type Resource, type ResourceOptions } from './hooks/useResource';
+export { Modal } from './dialog/Modal';
 export { timedFetch, jsonHeaders, jsonCall } from './hooks/timedFetch';
-export { failureText, isRecord } from './request';
+export {
+  apiError,
+  errorOr,
+  failureText,
+  httpStatus,
+  isRecord,
+  listOf,
+  recordOf,
+  requestRoutine,
+  textOr,
+  type RequestRoutine,
+} from './request';

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
-import { showConsole, useFakeConsole, wait } from '../frame/consoleDriver';
-import { ALL_PERMISSIONS, type FakeBackend, type Reply } from '../frame/fakeConsoleBackend';
+import { ALL_PERMISSIONS } from '../../test/consoleBackend';
+import { showConsole, useFakeConsole, wait } from '../../test/consoleDriver';
+import type { FakeBackend, Reply } from '../../test/fakeBackend';
 
 let backend: FakeBackend;
 useFakeConsole((fresh) => (backend = fresh));

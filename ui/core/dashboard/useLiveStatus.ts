@@ -1,7 +1,6 @@
 // The frame's two background polls. Both restart on a new token or a press
 // of Refresh; a run that has been stopped never changes what is shown.
-import { useState } from 'preact/hooks';
-import { usePoll } from '../hooks/usePoll';
+import { useResource } from '../hooks/useResource';
 import { checkHealth, readGameServer, readOverview } from './liveCalls';
 import { UNAVAILABLE_STATUS, type GameServerStatus, type LiveStatus } from './status';
 
@@ -14,22 +13,15 @@ export const GAME_SERVER_INTERVAL_MS = 10_000;
  * state and the record keep their values until the new cycle ends.
  */
 export function useDashboardPoll(token: string, refresh: number): LiveStatus {
-  const [live, setLive] = useState<LiveStatus>({ connection: 'unknown' });
-  usePoll(
+  return useResource<LiveStatus>(
     async (signal) => {
-      let next: LiveStatus;
-      try {
-        await checkHealth(signal);
-        next = { connection: 'connected', overview: await readOverview(token, signal) };
-      } catch {
-        next = { connection: 'disconnected' };
-      }
-      if (!signal.aborted) setLive(next);
+      await checkHealth(signal);
+      return { connection: 'connected', overview: await readOverview(token, signal) };
     },
     DASHBOARD_INTERVAL_MS,
     [token, refresh],
-  );
-  return live;
+    { initial: { connection: 'unknown' }, failed: () => ({ connection: 'disconnected' }) },
+  ).data;
 }
 
 /**
@@ -38,21 +30,10 @@ export function useDashboardPoll(token: string, refresh: number): LiveStatus {
  * value until the restarted poll has an answer.
  */
 export function useGameServerStatus(token: string, enabled: boolean, refresh: number): GameServerStatus {
-  const inputs = `${enabled}|${refresh}|${token}`;
-  const [answer, setAnswer] = useState<{ inputs: string; status: GameServerStatus }>();
-  usePoll(
-    async (signal) => {
-      let status: GameServerStatus;
-      try {
-        status = await readGameServer(token, signal);
-      } catch {
-        status = UNAVAILABLE_STATUS;
-      }
-      if (!signal.aborted) setAnswer({ inputs, status });
-    },
-    GAME_SERVER_INTERVAL_MS,
-    [token, refresh],
-    { enabled },
-  );
-  return enabled && answer?.inputs === inputs ? answer.status : UNAVAILABLE_STATUS;
+  return useResource((signal) => readGameServer(token, signal), GAME_SERVER_INTERVAL_MS, [token, refresh], {
+    initial: UNAVAILABLE_STATUS,
+    enabled,
+    resetOnRestart: true,
+    failed: () => UNAVAILABLE_STATUS,
+  }).data;
 }

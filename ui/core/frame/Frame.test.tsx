@@ -2,8 +2,9 @@ import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { fireEvent, screen } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
-import { showConsole, useFakeConsole, wait } from './consoleDriver';
-import { ALL_PERMISSIONS, type FakeBackend } from './fakeConsoleBackend';
+import { ALL_PERMISSIONS } from '../../test/consoleBackend';
+import { showConsole, useFakeConsole, wait } from '../../test/consoleDriver';
+import type { FakeBackend } from '../../test/fakeBackend';
 
 let backend: FakeBackend;
 useFakeConsole((fresh) => (backend = fresh));

@@ -1,7 +1,8 @@
 import { screen } from '@testing-library/preact';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import { showConsole, wait } from './consoleDriver';
-import { fakeBackend, type FakeBackend } from './fakeConsoleBackend';
+import { consoleBackend } from '../../test/consoleBackend';
+import { showConsole, wait } from '../../test/consoleDriver';
+import type { FakeBackend } from '../../test/fakeBackend';
 
 /** Each import of a mocked view waits for the next step; a rejected step is a failed fetch. */
 const loads = vi.hoisted(() => {
@@ -34,7 +35,7 @@ let backend: FakeBackend;
 
 beforeEach(() => {
   vi.useFakeTimers();
-  backend = fakeBackend();
+  backend = consoleBackend();
 });
 
 afterEach(() => {

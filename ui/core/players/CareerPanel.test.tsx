@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { fakeBackend, player, type FakeBackend } from './fakeBackend';
-import { showPlayers, type PlayersPage } from './playersDriver';
+import { player, playersBackend, type PlayersBackend } from '../../test/playersBackend';
+import { showPlayers, type PlayersPage } from '../../test/playersDriver';
 
-let backend: FakeBackend;
+let backend: PlayersBackend;
 
 beforeEach(() => {
   vi.useFakeTimers();
-  backend = fakeBackend({ players: [player('p-1', { name: 'Ann' })] });
+  backend = playersBackend({ players: [player('p-1', { name: 'Ann' })] });
   backend.state.accounts['p-1'] = { records: [], metrics: { playTimeSeconds: 7_384, distanceWalked: 12_345.5, deaths: 3 } };
 });
 
@@ -57,7 +57,7 @@ describe('career panel', () => {
 
   it('is read by the account poll and by the panel every 5 s', async () => {
     const ui = await openStatistics();
-    const reads = () => backend.calls('GET', '/staff/players/p-1').length;
+    const reads = () => backend.calls('GET /staff/players/p-1').length;
     const first = reads();
     await ui.wait(5_000);
     expect(reads() - first).toBe(2);
@@ -68,8 +68,8 @@ describe('career panel', () => {
   it('on failure drops the metrics and shows "HTTP " and the status in its own line, cleared by the next success', async () => {
     const ui = await openStatistics();
     // The account poll reads first, then the panel: let the poll pass and fail the panel's read.
-    backend.failNext('GET', '/staff/players/p-1', { status: 200, body: backend.state.accounts['p-1'] });
-    backend.failNext('GET', '/staff/players/p-1', { status: 503, body: { error: 'ignored here' } });
+    backend.answerNext('GET /staff/players/p-1', { status: 200, body: backend.state.accounts['p-1'] });
+    backend.failNext('GET /staff/players/p-1', 503, { error: 'ignored here' });
     await ui.wait(5_000);
     expect(ui.alerts()).toEqual(['Error: HTTP 503']);
     expect(ui.text()).toContain('No connected game data');
@@ -87,13 +87,13 @@ describe('career panel', () => {
 
   it('starts a read even while its previous one still runs', async () => {
     const ui = await openStatistics();
-    backend.failNext('GET', '/staff/players/p-1', { status: 200, body: backend.state.accounts['p-1'] });
-    backend.hold('GET', '/staff/players/p-1');
+    backend.answerNext('GET /staff/players/p-1', { status: 200, body: backend.state.accounts['p-1'] });
+    backend.hold('GET /staff/players/p-1');
     await ui.wait(5_000);
-    const reads = backend.calls('GET', '/staff/players/p-1').length;
-    backend.failNext('GET', '/staff/players/p-1', { status: 200, body: backend.state.accounts['p-1'] });
+    const reads = backend.calls('GET /staff/players/p-1').length;
+    backend.answerNext('GET /staff/players/p-1', { status: 200, body: backend.state.accounts['p-1'] });
     await ui.wait(5_000);
     // Both read again: the panel does not wait for its held read.
-    expect(backend.calls('GET', '/staff/players/p-1').length - reads).toBe(2);
+    expect(backend.calls('GET /staff/players/p-1').length - reads).toBe(2);
   });
 });

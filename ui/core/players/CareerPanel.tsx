@@ -1,5 +1,5 @@
 import { useState } from 'preact/hooks';
-import { failureText, usePoll, useToken } from '../services';
+import { failureText, useResource, useToken } from '../services';
 import { STATISTICS, statisticValue } from './formats';
 import { fetchMetrics, type PlayerMetrics } from './playersApi';
 
@@ -10,27 +10,14 @@ type CareerTab = (typeof CAREER_TABS)[number];
 /** The account's game statistics, read afresh every 5 s while the tab is open. */
 export function CareerPanel({ accountId, title }: { accountId: string; title: string }) {
   const token = useToken();
-  const [metrics, setMetrics] = useState<PlayerMetrics | undefined>();
-  const [error, setError] = useState('');
   const [tab, setTab] = useState<CareerTab>('Statistics');
-
-  usePoll(
-    async (signal) => {
-      try {
-        const answer = await fetchMetrics(accountId, token, signal);
-        if (signal.aborted) return;
-        setMetrics(answer);
-        setError('');
-      } catch (failure) {
-        if (signal.aborted) return;
-        setMetrics(undefined);
-        setError(failureText(failure));
-      }
-    },
-    POLL_INTERVAL_MS,
-    [token, accountId],
-    { skipWhileBusy: false },
-  );
+  const career = useResource((signal) => fetchMetrics(accountId, token, signal), POLL_INTERVAL_MS, [token, accountId], {
+    initial: undefined as PlayerMetrics | undefined,
+    skipWhileBusy: false,
+    failed: () => undefined,
+  });
+  const metrics = career.data;
+  const error = career.error === undefined ? '' : failureText(career.error);
 
   return (
     <div class="career-module">

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PlayerRecord } from '../punishments/records';
-import { fakeBackend, player, type FakeBackend } from './fakeBackend';
-import { showPlayers, type PlayersPage } from './playersDriver';
+import { player, playersBackend, type PlayersBackend } from '../../test/playersBackend';
+import { showPlayers, type PlayersPage } from '../../test/playersDriver';
 
 const NOW = Date.UTC(2025, 0, 10, 12, 0, 0);
 const activeBan: PlayerRecord = {
@@ -15,12 +15,12 @@ const activeBan: PlayerRecord = {
   expiresAt: NOW + 3_600_000,
 };
 
-let backend: FakeBackend;
+let backend: PlayersBackend;
 
 beforeEach(() => {
   vi.useFakeTimers();
   vi.setSystemTime(NOW);
-  backend = fakeBackend({ players: [player('p-1', { name: 'Ann', minecraftUuid: 'uuid-1' }), player('p-2', { name: 'Bo' })] });
+  backend = playersBackend({ players: [player('p-1', { name: 'Ann', minecraftUuid: 'uuid-1' }), player('p-2', { name: 'Bo' })] });
   backend.state.accounts['p-1'] = { records: [activeBan] };
   backend.state.accounts['p-2'] = { records: [] };
 });
@@ -38,11 +38,11 @@ async function openAnn(): Promise<PlayersPage> {
   return ui;
 }
 
-const creates = () => backend.calls('POST', '/staff/players/p-1').map((call) => call.body);
+const creates = () => backend.calls('POST /staff/players/p-1').map((call) => call.body);
 
 /** Opens the action dialog with `button`, confirms `reason`, and holds the send. */
 async function sendHeld(ui: PlayersPage, button: string, reason: string) {
-  const sending = backend.hold('POST', '/staff/players/p-1');
+  const sending = backend.hold('POST /staff/players/p-1');
   ui.press(button);
   ui.typeReason(reason);
   ui.press('Confirm');
@@ -114,7 +114,8 @@ describe('player action dialog', () => {
     for (const name of ['Cancel', 'Confirm', 'BAN', 'MUTE', 'WARN']) {
       expect((ui.button(name) as HTMLButtonElement).disabled).toBe(true);
     }
-    await sending.release();
+    sending.release();
+    await ui.settle();
     expect(ui.dialog()).toBeNull();
     expect((ui.button('BAN') as HTMLButtonElement).disabled).toBe(false);
   });
@@ -127,7 +128,7 @@ describe('sending a create', () => {
     ['BAN', 'BAN', 'Punishments'],
   ])('a %s closes the dialog, opens %s and reloads the account and the list', async (kind, button, tab) => {
     const ui = await openAnn();
-    const listReads = backend.calls('GET', '/staff/players?').length;
+    const listReads = backend.calls('GET /staff/players?').length;
     ui.press(button);
     ui.typeReason('Reason text');
     backend.state.accounts['p-1'].records = [activeBan, { id: 'r-new', type: kind, punishmentId: '42', reason: 'Reason text' }];
@@ -137,7 +138,7 @@ describe('sending a create', () => {
     expect(ui.dialog()).toBeNull();
     expect(ui.openTab()).toBe(tab);
     expect(ui.text()).toContain('Reason text');
-    expect(backend.calls('GET', '/staff/players?').length).toBe(listReads + 1);
+    expect(backend.calls('GET /staff/players?').length).toBe(listReads + 1);
     ui.press('BAN');
     expect(ui.dialog()?.querySelector('textarea')?.value).toBe('');
   });
@@ -146,14 +147,14 @@ describe('sending a create', () => {
     const ui = await openAnn();
     ui.press('BAN');
     ui.typeReason('Cheating');
-    backend.failNext('POST', '/staff/players/p-1', { status: 403, body: { error: 'You may not issue a BAN.' } });
-    const readsBefore = backend.state.calls.length;
+    backend.failNext('POST /staff/players/p-1', 403, { error: 'You may not issue a BAN.' });
+    const readsBefore = backend.calls().length;
     ui.press('Confirm');
     await ui.settle();
     expect(ui.alerts()).toEqual(['Error: You may not issue a BAN.', 'Error: You may not issue a BAN.']);
     expect(ui.dialog()?.querySelector('textarea')?.value).toBe('Cheating');
     expect(ui.openTab()).toBe('Overview');
-    expect(backend.state.calls.slice(readsBefore).map((call) => call.method)).toEqual(['POST']);
+    expect(backend.calls().slice(readsBefore).map((call) => call.method)).toEqual(['POST']);
     expect((ui.button('Confirm') as HTMLButtonElement).disabled).toBe(false);
   });
 
@@ -163,16 +164,18 @@ describe('sending a create', () => {
   ])('a poll of %s started before the reload cannot undo what the reload applied', async (_, path) => {
     const ui = await openAnn();
     const before = { list: backend.state.list, account: backend.state.accounts['p-1'] };
-    const sending = backend.hold('POST', '/staff/players/p-1');
+    const sending = backend.hold('POST /staff/players/p-1');
     ui.press('BAN');
     ui.typeReason('Reason text');
     ui.press('Confirm');
-    const stalePoll = backend.hold('GET', path);
+    const stalePoll = backend.hold(`GET ${path}`);
     await ui.wait(5_000);
     backend.state.list = { ...before.list, players: [player('p-1', { name: 'Ann', banned: true }), player('p-2', { name: 'Bo' })] };
     backend.state.accounts['p-1'] = { records: [activeBan, { ...activeBan, id: 'r-new', punishmentId: '42' }] };
-    await sending.release();
-    await stalePoll.release({ status: 200, body: path === '/staff/players?' ? before.list : before.account });
+    sending.release();
+    await ui.settle();
+    stalePoll.release({ status: 200, body: path === '/staff/players?' ? before.list : before.account });
+    await ui.settle();
     expect(ui.text()).toContain('#42');
     ui.press('← Back to players');
     expect(ui.text()).toContain('BANNED');
@@ -182,10 +185,11 @@ describe('sending a create', () => {
   it('sends no reload when the page was left during the send', async () => {
     const ui = await openAnn();
     const sending = await sendHeld(ui, 'Add note', 'Note');
-    const callsBefore = backend.state.calls.length;
+    const callsBefore = backend.calls().length;
     ui.unmount();
-    await sending.release();
-    expect(backend.state.calls.slice(callsBefore)).toEqual([]);
+    sending.release();
+    await ui.settle();
+    expect(backend.calls().slice(callsBefore)).toEqual([]);
   });
 
   it('Escape does not close the dialog while sending', async () => {
@@ -193,7 +197,8 @@ describe('sending a create', () => {
     const sending = await sendHeld(ui, 'Add note', 'Note');
     ui.dialog()!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
     expect(ui.dialog()).not.toBeNull();
-    await sending.release({ status: 500, body: { error: 'Too late.' } });
+    sending.release({ status: 500, body: { error: 'Too late.' } });
+    await ui.settle();
     expect(ui.alerts()).toEqual(['Error: Too late.', 'Error: Too late.']);
   });
 });
@@ -208,13 +213,14 @@ describe('revoking from the punishment manager', () => {
 
   it('sends the trimmed reason, hides the revoke buttons while sending, and shows the reloaded record', async () => {
     const ui = await openAnn();
-    const sending = backend.hold('POST', '/staff/players/p-1');
+    const sending = backend.hold('POST /staff/players/p-1');
     await revokeAnnsBan(ui, '  Appeal accepted ');
     expect(ui.dialog()).toBeNull();
     await ui.settle();
     expect(ui.hasButton('UNBAN')).toBe(false);
     backend.state.accounts['p-1'].records = [{ ...activeBan, revokedAt: NOW, revokedBy: 'admin', revokeReason: 'Appeal accepted' }];
-    await sending.release();
+    sending.release();
+    await ui.settle();
     expect(creates()).toEqual([{ action: 'revoke', recordId: 'r-ban', reason: 'Appeal accepted' }]);
     expect(ui.text()).toContain('Revoked by admin');
     expect(ui.openTab()).toBe('Punishments');
@@ -222,7 +228,7 @@ describe('revoking from the punishment manager', () => {
 
   it('a refused revoke shows the error in the page and leaves the record active', async () => {
     const ui = await openAnn();
-    backend.failNext('POST', '/staff/players/p-1', { status: 409, body: { error: 'This punishment is not active.' } });
+    backend.failNext('POST /staff/players/p-1', 409, { error: 'This punishment is not active.' });
     await revokeAnnsBan(ui, 'Appeal');
     await ui.settle();
     expect(ui.dialog()).toBeNull();
@@ -233,10 +239,11 @@ describe('revoking from the punishment manager', () => {
 
   it('a refusal for an account that was left meanwhile is not shown', async () => {
     const ui = await openAnn();
-    const sending = backend.hold('POST', '/staff/players/p-1');
+    const sending = backend.hold('POST /staff/players/p-1');
     await revokeAnnsBan(ui, 'Appeal');
     ui.press('← Back to players');
-    await sending.release({ status: 409, body: { error: 'This punishment is not active.' } });
+    sending.release({ status: 409, body: { error: 'This punishment is not active.' } });
+    await ui.settle();
     expect(ui.alerts()).toEqual([]);
     expect(ui.rows()).toEqual(['Ann', 'Bo']);
   });

@@ -1,6 +1,5 @@
 import { languageName } from './formats';
-import type { PlayerSummary } from './playersApi';
-import type { Account } from './useDirectory';
+import type { Account, PlayerSummary } from './playersApi';
 
 interface Props {
   accountId: string;

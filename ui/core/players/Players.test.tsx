@@ -1,13 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { fakeBackend, player, type FakeBackend } from './fakeBackend';
-import { showPlayers } from './playersDriver';
+import { player, playersBackend, type PlayersBackend } from '../../test/playersBackend';
+import { showPlayers } from '../../test/playersDriver';
 import { searchTerm } from './useDirectory';
 
-let backend: FakeBackend;
+let backend: PlayersBackend;
 
 beforeEach(() => {
   vi.useFakeTimers();
-  backend = fakeBackend({ players: [player('p-1', { name: 'Ann' }), player('p-2', { name: 'Bo' })] });
+  backend = playersBackend({ players: [player('p-1', { name: 'Ann' }), player('p-2', { name: 'Bo' })] });
   backend.state.accounts['p-1'] = { records: [] };
   backend.state.accounts['p-2'] = { records: [] };
 });
@@ -44,7 +44,7 @@ describe('search term', () => {
     const ui = showPlayers();
     ui.typeSearch(' A b&c ');
     await ui.settle();
-    const last = backend.calls('GET', '/staff/players?').at(-1)!;
+    const last = backend.calls('GET /staff/players?').at(-1)!;
     expect(last.path).toBe('/staff/players?search=%20A%20b%26c%20');
     expect(last.headers.Authorization).toBe('Bearer staff-token');
   });
@@ -66,22 +66,24 @@ describe('list poll', () => {
   });
 
   it('skips a tick while the previous request runs, then polls every 5 s', async () => {
-    const held = backend.hold('GET', '/staff/players?');
+    const held = backend.hold('GET /staff/players?');
     const ui = showPlayers();
     await ui.wait(5_000);
-    expect(backend.calls('GET', '/staff/players?')).toHaveLength(1);
-    await held.release();
+    expect(backend.calls('GET /staff/players?')).toHaveLength(1);
+    held.release();
+    await ui.settle();
     await ui.wait(5_000);
-    expect(backend.calls('GET', '/staff/players?')).toHaveLength(2);
+    expect(backend.calls('GET /staff/players?')).toHaveLength(2);
   });
 
   it('drops the answer of a search that has been replaced', async () => {
-    const first = backend.hold('GET', '/staff/players?search=');
+    const first = backend.hold('GET /staff/players?search=');
     const ui = showPlayers();
     ui.typeSearch('bo');
     backend.state.list.players = [player('p-2', { name: 'Bo' })];
     await ui.settle();
-    await first.release({ status: 200, body: { ...backend.state.list, players: [player('p-9', { name: 'Stale' })] } });
+    first.release({ status: 200, body: { ...backend.state.list, players: [player('p-9', { name: 'Stale' })] } });
+    await ui.settle();
     expect(ui.rows()).toEqual(['Bo']);
     expect(ui.alerts()).toEqual([]);
   });
@@ -92,7 +94,7 @@ describe('list poll', () => {
     ui.openAccount('Ann');
     await ui.settle();
     expect(ui.hasButton('BAN')).toBe(true);
-    backend.failNext('GET', '/staff/players?', { status: 500, body: { error: 'Directory offline.' } });
+    backend.failNext('GET /staff/players?', 500, { error: 'Directory offline.' });
     await ui.wait(5_000);
     expect(ui.alerts()).toEqual(['Error: Directory offline.']);
     expect(ui.hasButton('BAN')).toBe(false);
@@ -110,7 +112,7 @@ describe('list poll', () => {
     ['a body that is not JSON', { status: 200, raw: '<html>' }, /^SyntaxError: /],
     ['a player that is not an object', { status: 200, body: { players: [player('p-1'), null], canCreate: true } }, 'Error: A player is not an object.'],
   ])('shows %s in its text form', async (_, reply, text) => {
-    backend.failNext('GET', '/staff/players?', reply);
+    backend.answerNext('GET /staff/players?', reply);
     const ui = showPlayers();
     await ui.settle();
     expect(ui.alerts()[0]).toMatch(text);
@@ -118,7 +120,7 @@ describe('list poll', () => {
   });
 
   it('gives up after 10 s and shows the abort in its text form', async () => {
-    backend.hold('GET', '/staff/players?');
+    backend.hold('GET /staff/players?');
     const ui = showPlayers();
     await ui.wait(10_000);
     expect(ui.alerts()[0]).toMatch(/^AbortError: /);
@@ -198,7 +200,7 @@ describe('an open account', () => {
     await ui.settle();
     ui.openAccount('Odd');
     await ui.settle();
-    expect(backend.calls('GET', '/staff/players/').map((call) => call.path)).toEqual(['/staff/players/a%2Fb%20c']);
+    expect(backend.calls('GET /staff/players/').map((call) => call.path)).toEqual(['/staff/players/a%2Fb%20c']);
   });
 
   it('on failure shows the text and empties the records, keeping the overview of the list', async () => {
@@ -209,7 +211,7 @@ describe('an open account', () => {
     await ui.settle();
     ui.press('Notes');
     expect(ui.text()).toContain('Friendly');
-    backend.failNext('GET', '/staff/players/p-1', { status: 500, body: {} });
+    backend.failNext('GET /staff/players/p-1', 500, {});
     await ui.wait(5_000);
     expect(ui.alerts()).toEqual(['Error: HTTP 500']);
     expect(ui.text()).not.toContain('Friendly');
@@ -235,14 +237,14 @@ describe('an open account', () => {
     await ui.settle();
     ui.openAccount('Ann');
     await ui.settle();
-    backend.failNext('GET', '/staff/players/p-1', { status: 200, raw: 'null' });
+    backend.answerNext('GET /staff/players/p-1', { status: 200, raw: 'null' });
     await ui.wait(5_000);
     expect(ui.alerts()).toEqual(['Error: The account is not an object.']);
   });
 
   it('drops an account answer that arrives after the account was left', async () => {
     backend.state.accounts['p-1'].records = [{ id: 'r1', type: 'NOTE', reason: 'Belongs to Ann' }];
-    const late = backend.hold('GET', '/staff/players/p-1');
+    const late = backend.hold('GET /staff/players/p-1');
     const ui = showPlayers();
     await ui.settle();
     ui.openAccount('Ann');
@@ -250,25 +252,27 @@ describe('an open account', () => {
     ui.press('← Back to players');
     ui.openAccount('Bo');
     await ui.settle();
-    await late.release();
+    late.release();
+    await ui.settle();
     ui.press('Notes');
     expect(ui.text()).not.toContain('Belongs to Ann');
     expect(ui.alerts()).toEqual([]);
   });
 
   it('skips a tick while the account request runs and stops polling on the way back', async () => {
-    const held = backend.hold('GET', '/staff/players/p-1');
+    const held = backend.hold('GET /staff/players/p-1');
     const ui = showPlayers();
     await ui.settle();
     ui.openAccount('Ann');
     await ui.wait(5_000);
-    expect(backend.calls('GET', '/staff/players/p-1')).toHaveLength(1);
-    await held.release();
+    expect(backend.calls('GET /staff/players/p-1')).toHaveLength(1);
+    held.release();
+    await ui.settle();
     await ui.wait(5_000);
-    expect(backend.calls('GET', '/staff/players/p-1')).toHaveLength(2);
+    expect(backend.calls('GET /staff/players/p-1')).toHaveLength(2);
     ui.press('← Back to players');
     await ui.wait(15_000);
-    expect(backend.calls('GET', '/staff/players/p-1')).toHaveLength(2);
+    expect(backend.calls('GET /staff/players/p-1')).toHaveLength(2);
   });
 
   it('lists notes under "Notes" and every record under "Audit history"', async () => {

@@ -42,14 +42,12 @@ export function Players({ query }: { query: string }) {
           kind={directory.dialogKind}
           title={title}
           linked={player?.minecraftUuid !== undefined && player.minecraftUuid !== ''}
-          reason={directory.reason}
-          onReason={directory.setReason}
           duration={directory.duration}
           onDuration={directory.setDuration}
           error={error}
           submitting={directory.submitting}
           onCancel={directory.closeDialog}
-          onConfirm={directory.confirmDialog}
+          onConfirm={directory.create}
         />
       )}
     </section>

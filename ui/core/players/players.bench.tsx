@@ -4,7 +4,7 @@ import { act, render } from '@testing-library/preact';
 import { bench, describe, vi } from 'vitest';
 import { PunishmentManager } from '../punishments/PunishmentManager';
 import type { PlayerRecord } from '../punishments/records';
-import { player } from './fakeBackend';
+import { player } from '../../test/playersBackend';
 import { PlayerTable } from './PlayerTable';
 
 const HOUR = 3_600_000;

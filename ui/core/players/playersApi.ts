@@ -1,7 +1,7 @@
 // The players directory's calls to "/staff/players", one function a call,
 // each with the answer it reads.
 import type { PlayerRecord } from '../punishments/records';
-import { isRecord, jsonCall, jsonHeaders, restBase, timedFetch } from '../services';
+import { errorOr, httpStatus, listOf, recordOf, requestRoutine, textOr } from '../services';
 
 const TIME_LIMIT_MS = 10_000;
 
@@ -54,67 +54,51 @@ const accountSuffix = (accountId: string): string => `/${encodeURIComponent(acco
  * status; a failed status fails with the answer's `error`, or "HTTP " and
  * the status when it has none.
  */
-async function directoryRequest<T>(suffix: string, token: string, body?: object, signal?: AbortSignal): Promise<T> {
-  return timedFetch(
-    `${restBase()}/staff/players${suffix}`,
-    {
-      ...jsonCall(token, body),
-      timeoutMs: TIME_LIMIT_MS,
-      signal,
-    },
-    async (response) => {
-      const answer: unknown = await response.json();
-      if (!response.ok) {
-        const error = (answer as { error?: unknown } | null)?.error;
-        throw new Error(typeof error === 'string' && error !== '' ? error : `HTTP ${response.status}`);
-      }
-      return answer as T;
-    },
-  );
-}
+const directoryCall = requestRoutine({ base: '/staff/players', timeoutMs: TIME_LIMIT_MS, body: 'json', failure: errorOr(httpStatus) });
 
-/** An entry of the list that is not an object makes the whole answer unreadable. */
-function checkEntries(list: unknown, what: string): void {
-  if (Array.isArray(list) && !list.every(isRecord)) throw new Error(`A ${what} is not an object.`);
-}
+/** The career panel's read of the account, failing with "HTTP " and the status. */
+const metricsCall = requestRoutine({ base: '/staff/players', timeoutMs: TIME_LIMIT_MS, body: 'json', failure: httpStatus });
 
 export async function listPlayers(term: string, token: string, signal?: AbortSignal): Promise<PlayerListAnswer> {
-  const answer = await directoryRequest<Partial<PlayerListAnswer> | null>(`?search=${encodeURIComponent(term)}`, token, undefined, signal);
-  checkEntries(answer?.players, 'player');
+  const answer = await directoryCall<Partial<PlayerListAnswer> | null>(`?search=${encodeURIComponent(term)}`, { token, signal });
   return {
-    players: Array.isArray(answer?.players) ? answer.players : [],
+    players: Array.isArray(answer?.players) ? listOf<PlayerSummary>(answer.players, 'player') : [],
     canCreate: answer?.canCreate === true,
     canRevoke: answer?.canRevoke === true,
     canNote: answer?.canNote === true,
   };
 }
 
-export async function fetchAccount(accountId: string, token: string, signal?: AbortSignal): Promise<PlayerAccountAnswer> {
-  const answer = await directoryRequest<PlayerAccountAnswer>(accountSuffix(accountId), token, undefined, signal);
-  if (!isRecord(answer)) throw new Error('The account is not an object.');
-  checkEntries(answer.records, 'record');
-  return answer;
+/** What the directory shows of an open account. */
+export interface Account {
+  records: PlayerRecord[];
+  language: string;
+  connection?: string;
+}
+
+export const NO_ACCOUNT: Account = { records: [], language: '' };
+
+export async function fetchAccount(accountId: string, token: string, signal?: AbortSignal): Promise<Account> {
+  const answer = recordOf<PlayerAccountAnswer>(await directoryCall(accountSuffix(accountId), { token, signal }), 'account');
+  return {
+    records: Array.isArray(answer.records) ? listOf<PlayerRecord>(answer.records, 'record') : [],
+    language: textOr(answer.language, ''),
+    connection: textOr(answer.minecraft?.connection, undefined),
+  };
 }
 
 /** Issues a BAN, MUTE, WARN or NOTE; only success matters. */
 export function createRecord(accountId: string, token: string, record: NewRecord): Promise<unknown> {
-  return directoryRequest(accountSuffix(accountId), token, { action: 'create', ...record });
+  return directoryCall(accountSuffix(accountId), { token, body: { action: 'create', ...record } });
 }
 
 /** Lifts an active BAN or MUTE; the original record stays. Only success matters. */
 export function revokeRecord(accountId: string, token: string, recordId: string, reason: string): Promise<unknown> {
-  return directoryRequest(accountSuffix(accountId), token, { action: 'revoke', recordId, reason });
+  return directoryCall(accountSuffix(accountId), { token, body: { action: 'revoke', recordId, reason } });
 }
 
-/** The career panel's read of the account: only `metrics`, failing with "HTTP " and the status. */
+/** Only the account's `metrics`, when they are an object. */
 export async function fetchMetrics(accountId: string, token: string, signal?: AbortSignal): Promise<PlayerMetrics | undefined> {
-  return timedFetch(
-    `${restBase()}/staff/players${accountSuffix(accountId)}`,
-    { method: 'GET', headers: jsonHeaders(token), timeoutMs: TIME_LIMIT_MS, signal },
-    async (response) => {
-      if (!response.ok) throw new Error(`HTTP ${response.status}`);
-      const metrics = ((await response.json()) as PlayerAccountAnswer | null)?.metrics;
-      return typeof metrics === 'object' && metrics !== null ? metrics : undefined;
-    },
-  );
+  const metrics = (await metricsCall<PlayerAccountAnswer | null>(accountSuffix(accountId), { token, signal }))?.metrics;
+  return typeof metrics === 'object' && metrics !== null ? metrics : undefined;
 }

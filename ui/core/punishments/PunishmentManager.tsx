@@ -22,7 +22,6 @@ export function PunishmentManager({ records, canRevoke = false, onRevoke }: Prop
   const [filter, setFilter] = useState<Filter>('ALL');
   const [now, setNow] = useState(() => Date.now());
   const [chosen, setChosen] = useState<PlayerRecord | undefined>();
-  const [reason, setReason] = useState('');
 
   usePoll(() => setNow(Date.now()), CLOCK_INTERVAL_MS, [], { skipWhileBusy: false });
 
@@ -30,14 +29,11 @@ export function PunishmentManager({ records, canRevoke = false, onRevoke }: Prop
   const rated = punishments.map((record) => ({ record, status: punishmentStatus(record, now) }));
   const shown = filter === 'ALL' ? rated : rated.filter((entry) => entry.status === filter);
 
-  const openRevoke = useCallback((record: PlayerRecord) => {
-    setReason('');
-    setChosen(record);
-  }, []);
-  const confirmRevoke = () => {
-    if (!chosen || reason.trim() === '') return;
+  const openRevoke = useCallback((record: PlayerRecord) => setChosen(record), []);
+  const confirmRevoke = (reason: string) => {
+    if (!chosen || reason === '') return;
     setChosen(undefined);
-    onRevoke(chosen.id, reason.trim());
+    onRevoke(chosen.id, reason);
   };
 
   return (
@@ -82,13 +78,7 @@ export function PunishmentManager({ records, canRevoke = false, onRevoke }: Prop
         ))
       )}
       {chosen && (
-        <RevokeDialog
-          record={chosen}
-          reason={reason}
-          onReason={setReason}
-          onClose={() => setChosen(undefined)}
-          onConfirm={confirmRevoke}
-        />
+        <RevokeDialog key={chosen.id} record={chosen} onClose={() => setChosen(undefined)} onConfirm={confirmRevoke} />
       )}
     </div>
   );

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { showConsole, useFakeConsole, wait } from '../frame/consoleDriver';
-import { type FakeBackend, type Reply } from '../frame/fakeConsoleBackend';
+import { showConsole, useFakeConsole, wait } from '../../test/consoleDriver';
+import type { FakeBackend, Reply } from '../../test/fakeBackend';
 
 let backend: FakeBackend;
 useFakeConsole((fresh) => (backend = fresh));

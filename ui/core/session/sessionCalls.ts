@@ -1,8 +1,6 @@
 // The session's backend calls: the four-call sign-in, the keepalive check
 // and the revocation of a token.
-import { jsonHeaders, timedFetch } from '../hooks/timedFetch';
-import { isRecord, request, REQUEST_TIME_LIMIT_MS, statusMessage } from '../request';
-import { restBase } from '../services';
+import { apiError, isRecord, request, REQUEST_TIME_LIMIT_MS, requestRoutine } from '../request';
 import type { StaffProfile } from './SessionContext';
 
 export const DEVICE = 'TESSARON desktop';
@@ -57,13 +55,9 @@ export async function checkAccess(token: string, signal: AbortSignal): Promise<v
   await request('/staff/access', token, undefined, signal);
 }
 
+const logoutCall = requestRoutine({ timeoutMs: REQUEST_TIME_LIMIT_MS, body: 'none', failure: apiError });
+
 /** Revokes a token: POST without a body or content type; only success counts. */
-export function revoke(token: string): Promise<void> {
-  return timedFetch(
-    `${restBase()}/auth/logout`,
-    { method: 'POST', headers: jsonHeaders(token), timeoutMs: REQUEST_TIME_LIMIT_MS },
-    async (response) => {
-      if (!response.ok) throw new Error(statusMessage(response.status));
-    },
-  );
+export async function revoke(token: string): Promise<void> {
+  await logoutCall('/auth/logout', { token, method: 'POST' });
 }

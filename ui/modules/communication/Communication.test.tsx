@@ -1,78 +1,25 @@
-import { act, fireEvent, render, screen } from '@testing-library/preact';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { SessionContext } from '../../core/session/SessionContext';
+import { act, fireEvent, screen } from '@testing-library/preact';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { fakeBackend, type FakeBackend, type Reply } from '../../test/fakeBackend';
+import { renderModule } from '../../test/renderModule';
+import { elapse, useFakeTime } from '../../test/time';
 import Communication from './Communication';
 
-const REST = 'http://127.0.0.1:8787/api/v1';
 const LOAD = 'GET /communication?notices=1';
 const MARK = 'POST /communication';
 
-// ---- a small fake backend, routed by method and path -----------------------
-
-/** An answer; `lateBy` delays it by that many ms, deaf to any abort. */
-type Reply = { status?: number; json?: unknown; text?: string; lateBy?: number } | 'hang' | 'network';
-
-interface Call {
-  route: string;
-  headers: Record<string, string>;
-  body?: string;
-  signal: AbortSignal;
-}
-
-function fakeBackend() {
-  const calls: Call[] = [];
-  const replies = new Map<string, Reply[]>();
-  const aborted = () => new DOMException('The operation was aborted.', 'AbortError');
-
-  const fetch = vi.fn(async (url: string, init: RequestInit = {}) => {
-    const route = `${init.method ?? 'GET'} ${url.slice(REST.length)}`;
-    const signal = init.signal!;
-    calls.push({ route, headers: { ...(init.headers as Record<string, string>) }, body: init.body as string, signal });
-    const queue = replies.get(route) ?? [{ status: 404 }];
-    const reply = queue.length > 1 ? queue.shift()! : queue[0];
-    if (reply === 'network') throw new TypeError('Failed to fetch');
-    if (reply === 'hang') {
-      return new Promise<Response>((_resolve, reject) => {
-        if (signal.aborted) reject(aborted());
-        signal.addEventListener('abort', () => reject(aborted()));
-      });
-    }
-    if (reply.lateBy) await new Promise((resolve) => setTimeout(resolve, reply.lateBy));
-    return new Response(reply.text ?? JSON.stringify(reply.json ?? {}), { status: reply.status ?? 200 });
-  });
-  vi.stubGlobal('fetch', fetch);
-
-  return {
-    calls,
-    /** The replies for a route, in turn; the last one repeats. */
-    on: (route: string, ...queue: Reply[]) => replies.set(route, queue),
-    count: (route: string) => calls.filter((call) => call.route === route).length,
-    last: (route: string) => calls.filter((call) => call.route === route).at(-1)!,
-  };
-}
-
-const notices = (...list: { text: string; read?: boolean }[]) => ({ json: { notices: list.map((n, i) => ({ id: i + 1, ...n })) } });
+const notices = (...list: { text: string; read?: boolean }[]) => ({ body: { notices: list.map((n, i) => ({ id: i + 1, ...n })) } });
 const unread = (count: number) => notices(...Array.from({ length: count }, (_, i) => ({ text: `n${i}` })));
 
 // ---- the view, driven like a user -------------------------------------------
 
-const elapse = (ms: number) =>
-  act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-
 async function showNotices(token = 'tok-1') {
-  const view = (t: string) => (
-    <SessionContext.Provider value={{ token: t }}>
-      <Communication />
-    </SessionContext.Provider>
-  );
-  const { rerender, unmount } = render(view(token));
+  const { rerender, unmount } = renderModule(<Communication />, { token });
   await elapse(0);
   const dialog = () => document.querySelector('dialog.com-dialog') as HTMLDialogElement;
   return {
     dialog,
-    isOpen: () => dialog().open,
+    isOpen: () => dialog()?.open === true,
     open: async () => {
       fireEvent.click(screen.getByRole('button', { name: 'Notifications' }));
       await elapse(0);
@@ -92,7 +39,7 @@ async function showNotices(token = 'tok-1') {
     alert: () => dialog().querySelector('[role="alert"]')?.textContent ?? null,
     listText: () => dialog().querySelector('.com-list')!.textContent,
     signIn: async (t: string) => {
-      rerender(view(t));
+      rerender(<Communication />, { token: t });
       await elapse(0);
     },
     /** Unmounts the view and lets the aborted requests settle, without moving the clock. */
@@ -105,26 +52,26 @@ async function showNotices(token = 'tok-1') {
 
 const markButton = () => screen.getByRole('button', { name: 'Mark all read', hidden: true }) as HTMLButtonElement;
 
-let backend: ReturnType<typeof fakeBackend>;
-
+let backend: FakeBackend;
+useFakeTime();
 beforeEach(() => {
-  vi.useFakeTimers();
   backend = fakeBackend();
 });
 
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
+/** The replies for a route, in turn; the last one repeats. */
+function on(route: string, ...queue: Reply[]) {
+  backend.answerNext(route, ...queue.slice(0, -1));
+  backend.answer(route, queue.at(-1)!);
+}
 
 // ---- the poll ---------------------------------------------------------------
 
 describe('notices poll', () => {
   it('loads at once with the bearer token, then every 15 000 ms', async () => {
-    backend.on(LOAD, notices());
+    on(LOAD, notices());
     await showNotices();
     expect(backend.count(LOAD)).toBe(1);
-    expect(backend.last(LOAD).headers).toEqual({ Authorization: 'Bearer tok-1' });
+    expect(backend.last(LOAD)!.headers).toEqual({ Authorization: 'Bearer tok-1' });
     await elapse(14_999);
     expect(backend.count(LOAD)).toBe(1);
     await elapse(1);
@@ -134,7 +81,7 @@ describe('notices poll', () => {
   });
 
   it.each(['button', 'Escape'] as const)('restarts with a load when the dialog opens and when it closes (%s)', async (way) => {
-    backend.on(LOAD, notices());
+    on(LOAD, notices());
     const ui = await showNotices();
     await elapse(10_000);
     await ui.open();
@@ -156,18 +103,18 @@ describe('notices poll', () => {
   });
 
   it('abandons the load in flight at a restart without reporting it', async () => {
-    backend.on(LOAD, notices({ text: 'shown' }), 'hang');
+    on(LOAD, notices({ text: 'shown' }), 'hang');
     const ui = await showNotices();
     await elapse(15_000);
-    const inFlight = backend.last(LOAD);
+    const inFlight = backend.last(LOAD)!;
     await ui.open();
-    expect(inFlight.signal.aborted).toBe(true);
+    expect(inFlight.signal?.aborted).toBe(true);
     expect(ui.alert()).toBeNull();
     expect(ui.messages()).toEqual(['● shown']);
   });
 
   it('drops an answer that arrives after its poll has restarted', async () => {
-    backend.on(LOAD, { ...notices({ text: 'stale' }), lateBy: 5_000 }, notices({ text: 'fresh' }));
+    on(LOAD, { ...notices({ text: 'stale' }), lateBy: 5_000 }, notices({ text: 'fresh' }));
     const ui = await showNotices();
     await elapse(1_000);
     await ui.open();
@@ -177,21 +124,21 @@ describe('notices poll', () => {
   });
 
   it('restarts with the new bearer token when it changes', async () => {
-    backend.on(LOAD, 'hang');
+    on(LOAD, 'hang');
     const ui = await showNotices('tok-1');
-    const first = backend.last(LOAD);
+    const first = backend.last(LOAD)!;
     await ui.signIn('tok-2');
-    expect(first.signal.aborted).toBe(true);
+    expect(first.signal?.aborted).toBe(true);
     expect(backend.count(LOAD)).toBe(2);
-    expect(backend.last(LOAD).headers.Authorization).toBe('Bearer tok-2');
+    expect(backend.last(LOAD)!.headers.Authorization).toBe('Bearer tok-2');
   });
 
   it('gives a load up after 7 000 ms and keeps the list shown', async () => {
-    backend.on(LOAD, notices({ text: 'kept' }), 'hang');
+    on(LOAD, notices({ text: 'kept' }), 'hang');
     const ui = await showNotices();
     await ui.open();
     await elapse(6_999);
-    expect(backend.last(LOAD).signal.aborted).toBe(false);
+    expect(backend.last(LOAD)!.signal?.aborted).toBe(false);
     expect(ui.alert()).toBeNull();
     await elapse(1);
     expect(ui.alert()).toBe('Notifications could not be loaded.');
@@ -203,13 +150,13 @@ describe('notices poll', () => {
     ['a failure status', { status: 500 }],
     ['a refusal', { status: 401 }],
     ['a network failure', 'network'],
-    ['an unreadable answer', { text: '{"notices": [' }],
-    ['notices that are not a list', { json: { notices: 'none' } }],
-    ['a notice that is not a record', { json: { notices: [{ id: 1, text: 'x' }, null] } }],
-    ['an answer of null', { text: 'null' }],
-    ['an answer that is a list', { json: [] }],
+    ['an unreadable answer', { raw: '{"notices": [' }],
+    ['notices that are not a list', { body: { notices: 'none' } }],
+    ['a notice that is not a record', { body: { notices: [{ id: 1, text: 'x' }, null] } }],
+    ['an answer of null', { raw: 'null' }],
+    ['an answer that is a list', { body: [] }],
   ])('reports %s, keeps the list, and clears the report at the next good load', async (_case, failure) => {
-    backend.on(LOAD, notices({ text: 'kept' }), failure, notices({ text: 'next' }));
+    on(LOAD, notices({ text: 'kept' }), failure, notices({ text: 'next' }));
     const ui = await showNotices();
     await ui.open();
     expect(ui.alert()).toBe('Notifications could not be loaded.');
@@ -220,11 +167,11 @@ describe('notices poll', () => {
   });
 
   it.each<[string, Reply]>([
-    ['without notices', { json: {} }],
-    ['with notices null', { json: { notices: null } }],
+    ['without notices', { body: {} }],
+    ['with notices null', { body: { notices: null } }],
     ['with an empty list', notices()],
   ])('says "No notifications." for an answer %s', async (_case, answer) => {
-    backend.on(LOAD, answer);
+    on(LOAD, answer);
     const ui = await showNotices();
     await ui.open();
     expect(ui.listText()).toBe('No notifications.');
@@ -232,7 +179,7 @@ describe('notices poll', () => {
   });
 
   it('shows only the failure when nothing was ever loaded', async () => {
-    backend.on(LOAD, { status: 503 });
+    on(LOAD, { status: 503 });
     const ui = await showNotices();
     await ui.open();
     expect(ui.alert()).toBe('Notifications could not be loaded.');
@@ -250,13 +197,13 @@ describe('badge and list', () => {
     ['read false and read absent', notices({ text: 'a', read: false }, { text: 'b' }, { text: 'c', read: true }), '2'],
     ['150 unread, uncapped', unread(150), '150'],
   ])('badge with %s', async (_case, answer, badge) => {
-    backend.on(LOAD, answer);
+    on(LOAD, answer);
     const ui = await showNotices();
     expect(ui.badge()).toBe(badge);
   });
 
   it('marks the unread ones and keeps line breaks, in the order received', async () => {
-    backend.on(LOAD, notices({ text: 'Line one\nline two' }, { text: 'Seen', read: true }));
+    on(LOAD, notices({ text: 'Line one\nline two' }, { text: 'Seen', read: true }));
     const ui = await showNotices();
     await ui.open();
     expect(ui.messages()).toEqual(['● Line one\nline two', 'Seen']);
@@ -269,15 +216,15 @@ describe('badge and list', () => {
 
 describe('Mark all read', () => {
   it('posts the read action, marks every listed notice read and clears the failure', async () => {
-    backend.on(LOAD, notices({ text: 'a' }, { text: 'b', read: true }), { status: 500 });
-    backend.on(MARK, { status: 204, text: '' });
+    on(LOAD, notices({ text: 'a' }, { text: 'b', read: true }), { status: 500 });
+    on(MARK, { status: 204 });
     const ui = await showNotices();
     await ui.open();
     expect(ui.alert()).toBe('Notifications could not be loaded.');
 
     await ui.markAllRead();
-    const post = backend.last(MARK);
-    expect(JSON.parse(post.body!)).toEqual({ action: 'read' });
+    const post = backend.last(MARK)!;
+    expect(post.body).toEqual({ action: 'read' });
     expect(post.headers).toEqual({ Authorization: 'Bearer tok-1', 'Content-Type': 'application/json' });
     expect(ui.messages()).toEqual(['a', 'b']);
     expect(ui.badge()).toBeNull();
@@ -290,8 +237,8 @@ describe('Mark all read', () => {
     ['a network failure', 'network', 0],
     ['the 7 000 ms limit', 'hang', 7_000],
   ])('reports %s and keeps the marks', async (_case, failure, limit) => {
-    backend.on(LOAD, notices({ text: 'a' }));
-    backend.on(MARK, failure);
+    on(LOAD, notices({ text: 'a' }));
+    on(MARK, failure);
     const ui = await showNotices();
     await ui.open();
     await ui.markAllRead();
@@ -307,8 +254,8 @@ describe('Mark all read', () => {
   });
 
   it('drops a load that started before a successful marking', async () => {
-    backend.on(LOAD, notices({ text: 'a' }), { ...notices({ text: 'a' }), lateBy: 3_000 });
-    backend.on(MARK, { status: 204, text: '' });
+    on(LOAD, notices({ text: 'a' }), { ...notices({ text: 'a' }), lateBy: 3_000 });
+    on(MARK, { status: 204 });
     const ui = await showNotices();
     await ui.open();
     await ui.markAllRead();
@@ -318,7 +265,7 @@ describe('Mark all read', () => {
   });
 
   it('is disabled while every listed notice is read', async () => {
-    backend.on(LOAD, notices({ text: 'a', read: true }));
+    on(LOAD, notices({ text: 'a', read: true }));
     const ui = await showNotices();
     await ui.open();
     expect(ui.markButton().disabled).toBe(true);
@@ -330,8 +277,8 @@ describe('Mark all read', () => {
 describe('when the view goes', () => {
   it('stops its poll, its time limits and the requests in flight', async () => {
     expect(vi.getTimerCount()).toBe(0);
-    backend.on(LOAD, notices({ text: 'a' }), 'hang');
-    backend.on(MARK, 'hang');
+    on(LOAD, notices({ text: 'a' }), 'hang');
+    on(MARK, 'hang');
     const ui = await showNotices();
     await ui.open();
     await ui.markAllRead();
@@ -339,9 +286,9 @@ describe('when the view goes', () => {
 
     await ui.leave();
     expect(vi.getTimerCount()).toBe(0);
-    expect([backend.last(LOAD), backend.last(MARK)].map((call) => call.signal.aborted)).toEqual([true, true]);
-    const made = backend.calls.length;
+    expect([LOAD, MARK].map((route) => backend.last(route)?.signal?.aborted)).toEqual([true, true]);
+    const made = backend.count();
     await elapse(60_000);
-    expect(backend.calls.length).toBe(made);
+    expect(backend.count()).toBe(made);
   });
 });

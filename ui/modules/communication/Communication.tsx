@@ -1,8 +1,8 @@
 // The notices bell of the top bar: an unread badge and a dialog listing the
 // member's notifications. Polls while it lives; opening or closing the dialog
 // restarts the poll, so the dialog always opens on fresh data.
-import { useEffect, useRef, useState } from 'preact/hooks';
-import { icon, usePoll, useToken } from '../../core/services';
+import { useState } from 'preact/hooks';
+import { icon, useResource, useToken } from '../../core/services';
 import { isUnread, loadNotices, markAllRead, NOTICES_INTERVAL_MS, type Notice } from './notices';
 import { NoticesDialog } from './NoticesDialog';
 import './Communication.css';
@@ -22,44 +22,28 @@ const MARK_FAILED = 'Notifications could not be marked as read.';
 
 export default function Communication() {
   const token = useToken();
-  const [notices, setNotices] = useState<Notice[]>([]);
   const [error, setError] = useState('');
   const [open, setOpen] = useState(false);
-  // Aborted when the view goes, so a marking still running ends with it.
-  const [lifetime] = useState(() => new AbortController());
-  useEffect(() => () => lifetime.abort(), [lifetime]);
-  // Counts successful markings: a load that started before one would bring
-  // back the unread marks it has just cleared, so its answer is dropped.
-  const markings = useRef(0);
+  const notices = useResource((signal) => loadNotices(token, signal), NOTICES_INTERVAL_MS, [token, open], {
+    initial: [] as Notice[],
+    onAnswer: () => setError(''),
+    onFailure: () => setError(LOAD_FAILED),
+  });
 
-  usePoll(
-    async (signal) => {
-      const markingsAtStart = markings.current;
-      try {
-        const list = await loadNotices(token, signal);
-        if (signal.aborted || markings.current !== markingsAtStart) return;
-        setNotices(list);
-        setError('');
-      } catch {
-        if (!signal.aborted) setError(LOAD_FAILED);
-      }
-    },
-    NOTICES_INTERVAL_MS,
-    [token, open],
-  );
+  // A load that started before a successful marking would bring back the
+  // marks it has just cleared: the marking's own outcome drops it.
+  const markAll = () =>
+    notices
+      .act(
+        (signal) => markAllRead(token, signal),
+        (list) => list.map((notice) => ({ ...notice, read: true })),
+      )
+      .then(
+        () => setError(''),
+        () => setError(MARK_FAILED),
+      );
 
-  const markAll = async () => {
-    try {
-      await markAllRead(token, lifetime.signal);
-      markings.current += 1;
-      setNotices((list) => list.map((notice) => ({ ...notice, read: true })));
-      setError('');
-    } catch {
-      if (!lifetime.signal.aborted) setError(MARK_FAILED);
-    }
-  };
-
-  const unread = notices.filter(isUnread).length;
+  const unread = notices.data.filter(isUnread).length;
   return (
     <>
       <button
@@ -73,14 +57,9 @@ export default function Communication() {
         <Bell size={18} aria-hidden="true" />
         {unread > 0 && <span class="com-badge">{unread}</span>}
       </button>
-      <NoticesDialog
-        open={open}
-        notices={notices}
-        unread={unread}
-        error={error}
-        onMarkAll={markAll}
-        onClose={() => setOpen(false)}
-      />
+      {open && (
+        <NoticesDialog notices={notices.data} unread={unread} error={error} onMarkAll={markAll} onClose={() => setOpen(false)} />
+      )}
     </>
   );
 }

@@ -1,9 +1,7 @@
-import { useEffect, useRef } from 'preact/hooks';
-import { icons } from '../../core/services';
+import { icons, Modal } from '../../core/services';
 import { isUnread, type Notice } from './notices';
 
 interface Props {
-  open: boolean;
   notices: Notice[];
   unread: number;
   error: string;
@@ -11,24 +9,10 @@ interface Props {
   onClose: () => void;
 }
 
-/** The modal list of notifications; it follows `open` and reports every way of closing through `onClose`. */
-export function NoticesDialog({ open, notices, unread, error, onMarkAll, onClose }: Props) {
-  const dialog = useRef<HTMLDialogElement>(null);
-  useEffect(() => {
-    const element = dialog.current;
-    if (!element) return;
-    if (open && !element.open) element.showModal();
-    if (!open && element.open) element.close();
-  }, [open]);
-
-  const closeOnEscape = (event: KeyboardEvent) => {
-    if (event.key !== 'Escape') return;
-    event.preventDefault();
-    onClose();
-  };
-
+/** The modal list of notifications, open while it is shown; every way of closing ends in `onClose`. */
+export function NoticesDialog({ notices, unread, error, onMarkAll, onClose }: Props) {
   return (
-    <dialog ref={dialog} class="com-dialog" aria-labelledby="com-notices-title" onClose={onClose} onKeyDown={closeOnEscape}>
+    <Modal class="com-dialog" labelledBy="com-notices-title" onClose={onClose}>
       <div class="com-root">
         <div class="com-head">
           <h2 id="com-notices-title">Notifications</h2>
@@ -52,6 +36,6 @@ export function NoticesDialog({ open, notices, unread, error, onMarkAll, onClose
           {notices.length === 0 && !error && <p class="com-empty">No notifications.</p>}
         </div>
       </div>
-    </dialog>
+    </Modal>
   );
 }

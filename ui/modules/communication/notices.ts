@@ -1,5 +1,5 @@
 // The notices' two backend calls on the shared "/communication" resource.
-import { isRecord, jsonHeaders, restBase, timedFetch } from '../../core/services';
+import { httpStatus, listOf, recordOf, requestRoutine } from '../../core/services';
 
 export const NOTICES_INTERVAL_MS = 15_000;
 export const NOTICES_TIME_LIMIT_MS = 7_000;
@@ -18,38 +18,16 @@ export interface NoticesAnswer {
 
 export const isUnread = (notice: Notice): boolean => notice.read !== true;
 
-function requireSuccess(response: Response): void {
-  if (!response.ok) throw new Error(`HTTP ${response.status}`);
-}
+const noticesCall = requestRoutine({ base: '/communication', timeoutMs: NOTICES_TIME_LIMIT_MS, body: 'json', failure: httpStatus });
+const markCall = requestRoutine({ base: '/communication', timeoutMs: NOTICES_TIME_LIMIT_MS, body: 'none', failure: httpStatus });
 
 /** The member's notifications, in the order to show them; an answer without `notices` is an empty list. */
-export function loadNotices(token: string, signal: AbortSignal): Promise<Notice[]> {
-  return timedFetch(
-    `${restBase()}/communication?notices=1`,
-    { headers: jsonHeaders(token), timeoutMs: NOTICES_TIME_LIMIT_MS, signal },
-    async (response) => {
-      requireSuccess(response);
-      const answer = (await response.json()) as unknown;
-      if (!isRecord(answer)) throw new Error('The answer is not an object.');
-      const notices = (answer as NoticesAnswer).notices ?? [];
-      if (!Array.isArray(notices)) throw new Error('The notices are not a list.');
-      if (!notices.every(isRecord)) throw new Error('A notice is not an object.');
-      return notices;
-    },
-  );
+export async function loadNotices(token: string, signal: AbortSignal): Promise<Notice[]> {
+  const answer = recordOf<NoticesAnswer>(await noticesCall('?notices=1', { token, signal }), 'answer');
+  return listOf<Notice>(answer.notices, 'notice');
 }
 
 /** Marks every notification of the member as read; only the status counts. */
-export function markAllRead(token: string, signal: AbortSignal): Promise<void> {
-  return timedFetch(
-    `${restBase()}/communication`,
-    {
-      method: 'POST',
-      headers: jsonHeaders(token, true),
-      body: JSON.stringify({ action: 'read' }),
-      timeoutMs: NOTICES_TIME_LIMIT_MS,
-      signal,
-    },
-    async (response) => requireSuccess(response),
-  );
+export async function markAllRead(token: string, signal: AbortSignal): Promise<void> {
+  await markCall('', { token, body: { action: 'read' }, signal });
 }

@@ -2,9 +2,11 @@
 // press sidebar entries and buttons, read what the frame shows.
 import { act, fireEvent, render, screen, within } from '@testing-library/preact';
 import { afterEach, beforeAll, beforeEach, vi } from 'vitest';
-import { SessionRoot } from '../session/SessionRoot';
-import { fakeBackend, type FakeBackend } from './fakeConsoleBackend';
-import { FRAME_VIEWS, loadModule } from './moduleLoader';
+import { FRAME_VIEWS, loadModule } from '../core/frame/moduleLoader';
+import { SessionRoot } from '../core/session/SessionRoot';
+import { consoleBackend } from './consoleBackend';
+import type { FakeBackend } from './fakeBackend';
+import { elapse as wait } from './time';
 
 /**
  * Fetches the views the frame shows at once, with real time, so that a test
@@ -22,7 +24,7 @@ export function useFakeConsole(use: (backend: FakeBackend) => void): void {
   beforeAll(loadFrameModules);
   beforeEach(() => {
     vi.useFakeTimers();
-    use(fakeBackend());
+    use(consoleBackend());
   });
   afterEach(() => {
     vi.unstubAllGlobals();
@@ -30,19 +32,7 @@ export function useFakeConsole(use: (backend: FakeBackend) => void): void {
   });
 }
 
-/**
- * Lets fake time pass, and the answers and renders that are due with it. A
- * second round lets what the first round's renders set off (a stopped poll's
- * aborted request, say) run to its end as well.
- */
-export async function wait(ms = 0): Promise<void> {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(0);
-  });
-}
+export { wait };
 
 const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
 const button = (name: string | RegExp) => screen.getByRole('button', { name });

@@ -1,16 +1,11 @@
 // Drives the players page in tests the way a staff member would.
-import { act, fireEvent, render, screen, within } from '@testing-library/preact';
-import { vi } from 'vitest';
-import { SessionContext } from '../session/SessionContext';
-import { Players } from './Players';
+import { act, fireEvent, screen, within } from '@testing-library/preact';
+import { Players } from '../core/players/Players';
+import { renderModule } from './renderModule';
+import { elapse as wait } from './time';
 
 export function showPlayers({ query = '', token = 'staff-token' } = {}) {
-  const page = (filter: string) => (
-    <SessionContext.Provider value={{ token }}>
-      <Players query={filter} />
-    </SessionContext.Provider>
-  );
-  const view = render(page(query));
+  const view = renderModule(<Players query={query} />, { token });
   const button = (name: string | RegExp) => screen.getByRole('button', { name });
   const dialog = () => screen.queryByRole('dialog');
 
@@ -18,7 +13,7 @@ export function showPlayers({ query = '', token = 'staff-token' } = {}) {
     /** Lets answers that are due arrive. */
     settle: () => wait(0),
     wait,
-    setTopBarFilter: (filter: string) => view.rerender(page(filter)),
+    setTopBarFilter: (filter: string) => view.rerender(<Players query={filter} />),
     typeSearch: (text: string) => fireEvent.input(screen.getByRole('searchbox'), { target: { value: text } }),
     openAccount: (name: string) => fireEvent.click(button(name)),
     press: (name: string | RegExp) => fireEvent.click(button(name)),
@@ -34,12 +29,6 @@ export function showPlayers({ query = '', token = 'staff-token' } = {}) {
     text: () => document.body.textContent ?? '',
     unmount: () => act(() => view.unmount()),
   };
-}
-
-async function wait(ms: number): Promise<void> {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
 }
 
 export type PlayersPage = ReturnType<typeof showPlayers>;
