@@ -93,7 +93,7 @@ describe('shared request routine', () => {
     await vi.advanceTimersByTimeAsync(9_999);
     expect(fetchMock.mock.calls[0][1]?.signal?.aborted).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
-    expect(((await outcome) as DOMException).name).toBe('AbortError');
+    expect(((await outcome) as DOMException).name).toBe('TimeoutError');
   });
 });
 

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { failureText } from '../request';
 import { jsonHeaders, timedFetch } from './timedFetch';
 
 /** A fetch whose answer arrives at once but whose body never ends, unless the request is aborted. */
@@ -39,7 +40,7 @@ describe('timedFetch', () => {
     await vi.advanceTimersByTimeAsync(3_999);
     expect(outcome.done).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
-    expect((outcome.failure as DOMException).name).toBe('AbortError');
+    expect(failureText(outcome.failure)).toBe('TimeoutError: signal timed out');
     expect(vi.getTimerCount()).toBe(0);
   });
 

@@ -119,11 +119,11 @@ describe('list poll', () => {
     expect(ui.rows()).toEqual([]);
   });
 
-  it('gives up after 10 s and shows the abort in its text form', async () => {
+  it('gives up after 10 s and says in its text form that time ran out', async () => {
     backend.hold('GET /staff/players?');
     const ui = showPlayers();
     await ui.wait(10_000);
-    expect(ui.alerts()[0]).toMatch(/^AbortError: /);
+    expect(ui.alerts()).toEqual(['TimeoutError: signal timed out']);
   });
 
   it('leaves no timer behind', async () => {

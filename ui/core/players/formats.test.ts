@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { languageName, statisticValue } from './formats';
+import { languageName, localDateTime, statisticValue } from './formats';
 
 describe('statistic values', () => {
   it.each([
@@ -36,5 +36,21 @@ describe('Hub language', () => {
     [undefined, '—'],
   ])('%j shows %j', (code, shown) => {
     expect(languageName(code)).toBe(shown);
+  });
+});
+
+describe('regional date and time', () => {
+  const instant = Date.UTC(2026, 6, 10, 18, 25, 59);
+
+  it.each([
+    ['milliseconds', instant],
+    ['date-time text', '2026-07-10T18:25:59Z'],
+    ['date-time text with an offset', '2026-07-10T20:25:59+02:00'],
+  ])('reads %s as the same local time the system would show', (_, value) => {
+    expect(localDateTime(value)).toBe(new Date(instant).toLocaleString());
+  });
+
+  it.each([undefined, null, '', 'yesterday', Number.NaN])('shows "—" for %j', (value) => {
+    expect(localDateTime(value)).toBe('—');
   });
 });
