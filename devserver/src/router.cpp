@@ -199,7 +199,7 @@ ApiResponse Router::dispatch(const ApiRequest& request, std::string_view path, S
 
   const auto& require = chosen->require;
   if (require.level == Require::Level::open) return chosen->handler(context);
-  if (require.level == Require::Level::staff && !caller->can(staff_permission)) {
+  if (require.level == Require::Level::staff && !caller->can(permission::staff_access)) {
     forbidden("Access denied: staff only.");
   }
   if (!require.permission.empty() && !caller->can(require.permission)) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api_types.hpp"
+#include "permissions.hpp"
 
 namespace tessaron {
 
@@ -24,18 +25,15 @@ struct Caller {
   bool can(std::string_view permission) const { return permissions.contains(permission); }
 };
 
-// The permission every staff-only route needs on top of its own.
-inline constexpr std::string_view staff_permission = "staff.access";
-
 // What a route asks of the caller. The router checks it before the handler runs.
 struct Require {
   enum class Level { open, signed_in, staff };
   Level level = Level::staff;
-  std::string permission;  // besides staff access; empty: none
+  std::string permission;  // one of permission::… besides staff access; empty: none
 
   static Require open() { return {Level::open, {}}; }
   static Require signed_in() { return {Level::signed_in, {}}; }
-  static Require staff(std::string permission = {}) { return {Level::staff, std::move(permission)}; }
+  static Require staff(std::string_view permission = {}) { return {Level::staff, std::string(permission)}; }
 };
 
 class RequestContext {

@@ -7,7 +7,7 @@
 #include "listener.hpp"
 #include "migrations.hpp"
 #include "resources/resources.hpp"
-#include "seed.hpp"
+#include "seed/seed.hpp"
 #include "services.hpp"
 
 namespace tessaron {

@@ -1,7 +1,7 @@
 #include "test_control.hpp"
 
 #include "router.hpp"
-#include "seed.hpp"
+#include "seed/seed.hpp"
 #include "services.hpp"
 #include "time_text.hpp"
 

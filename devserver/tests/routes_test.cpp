@@ -2,6 +2,8 @@
 // added, it is covered here.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "test_client.hpp"
 
 namespace tessaron::testing {
@@ -82,6 +84,23 @@ TEST(Routes, EveryRouteWithAPermissionRefusesAStaffMemberWithoutIt) {
     EXPECT_NE(result.error().find(needed), std::string::npos) << describe(route) << ": " << result.body;
   }
   EXPECT_GE(checked, 2);
+}
+
+TEST(Routes, EveryPermissionARouteNeedsIsOneTheRolesGrant) {
+  TestServer server;
+  std::set<std::string> granted;  // what the seeded roles grant, through their demo accounts
+  for (const char* user : {"admin", "moderator", "support"}) {
+    const auto answer = server.get("/auth/permissions", server.login(user)).body_json();
+    for (const auto& name : answer["permissions"]) granted.insert(name.get<std::string>());
+  }
+  ASSERT_TRUE(granted.contains(std::string(permission::staff_access)));
+  int named = 0;
+  for (const auto& route : server.services().router.routes()) {
+    if (route.require.permission.empty()) continue;
+    ++named;
+    EXPECT_TRUE(granted.contains(route.require.permission)) << describe(route) << " needs " << route.require.permission;
+  }
+  EXPECT_GE(named, 3);
 }
 
 TEST(Routes, UnknownPathsAndMethodsAreRefusedAsJson) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "crypto.hpp"
-#include "resources.hpp"
 #include "services.hpp"
 #include "sessions.hpp"
 #include "time_text.hpp"

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "player_records.hpp"
-#include "resources.hpp"
 #include "services.hpp"
 
 namespace tessaron {
@@ -66,7 +65,7 @@ ApiResponse create(RequestContext& ctx) {
   if (kind != "BAN" && kind != "MUTE" && kind != "WARN" && kind != "NOTE") {
     bad_request("The kind must be BAN, MUTE, WARN or NOTE.");
   }
-  if (kind == "NOTE" ? !caller.can(players_notes) : !caller.can(punishments_create)) {
+  if (kind == "NOTE" ? !caller.can(permission::players_notes) : !caller.can(permission::punishments_create)) {
     forbidden(kind == "NOTE" ? "You may not add notes to player accounts." : "You may not issue a " + kind + ".");
   }
   const std::string reason = required_reason(body, "Enter a reason.");
@@ -141,10 +140,10 @@ ApiResponse revoke(RequestContext& ctx) {
 }  // namespace
 
 void register_punishments(Router& router) {
-  Route issue{http::verb::post, "/staff/players/:id", Require::staff(players_read), create};
+  Route issue{http::verb::post, "/staff/players/:id", Require::staff(permission::players_read), create};
   issue.action = "create";
   router.add(std::move(issue));
-  Route lift{http::verb::post, "/staff/players/:id", Require::staff(punishments_revoke), revoke};
+  Route lift{http::verb::post, "/staff/players/:id", Require::staff(permission::punishments_revoke), revoke};
   lift.action = "revoke";
   router.add(std::move(lift));
 }
