@@ -1,7 +1,6 @@
 #include "test_control.hpp"
 
 #include "router.hpp"
-#include "seed/seed.hpp"
 #include "services.hpp"
 #include "time_text.hpp"
 
@@ -124,14 +123,7 @@ json request_entry(const LoggedRequest& entry) {
 void register_test_control_routes(Router& router) {
   const auto open = Require::open();
   router.add({http::verb::post, "/reset", open, [](RequestContext& ctx) {
-                auto& s = ctx.services;
-                s.clock.reset();
-                reset_demo_data(s.db, s.options.demo_password, s.clock.now_ms());
-                s.test_control.clear_faults();
-                s.login_failures.clear();
-                s.peer_failures.clear();
-                s.game_server.force_state(std::nullopt);
-                s.hub.close_all(boost::beast::websocket::close_code::going_away);
+                ctx.services.resets.reset_all();
                 return ApiResponse::no_content();
               }});
   router.add({http::verb::post, "/faults", open, [](RequestContext& ctx) {
