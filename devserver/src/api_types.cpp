@@ -1,5 +1,7 @@
 #include "api_types.hpp"
 
+#include <cctype>
+
 namespace tessaron {
 namespace {
 
@@ -67,10 +69,47 @@ ApiResponse ApiResponse::error(http::status status, std::string message) {
   return of(json{{"error", std::move(message)}}, status);
 }
 
+ApiResponse ApiResponse::of_bytes(std::string bytes, std::string content_type, http::status status) {
+  ApiResponse response;
+  response.status = status;
+  response.bytes = std::move(bytes);
+  response.content_type = std::move(content_type);
+  return response;
+}
+
 std::string ApiResponse::body_text() const {
-  if (raw_body) return *raw_body;
+  if (bytes) return *bytes;
   if (!body) return {};
   return body->dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string_view ApiResponse::body_type() const {
+  if (bytes) return content_type;
+  return body ? json_content_type : std::string_view();
+}
+
+std::string_view ApiRequest::media_type() const {
+  std::string_view type(content_type);
+  type = type.substr(0, type.find(';'));
+  while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+  return type;
+}
+
+std::string attachment_disposition(std::string_view filename) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string fallback, encoded;
+  for (const char c : filename) {
+    const auto byte = static_cast<unsigned char>(c);
+    fallback += byte < 0x20 || byte >= 0x7f || c == '"' || c == '\\' ? '_' : c;
+    if (std::isalnum(byte) || std::string_view("!#$&+-.^_`|~").find(c) != std::string_view::npos) {
+      encoded += c;
+    } else {
+      encoded += '%';
+      encoded += hex[byte >> 4];
+      encoded += hex[byte & 0xf];
+    }
+  }
+  return "attachment; filename=\"" + fallback + "\"; filename*=UTF-8''" + encoded;
 }
 
 }  // namespace tessaron

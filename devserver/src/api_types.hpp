@@ -27,8 +27,10 @@ struct ApiRequest {
   std::string origin;
   bool has_origin = false;
   std::string host;  // the Host header, with its port
-  std::string content_type;
-  std::string body;
+  std::string content_type;  // lower-cased, parameters included
+  std::string body;          // the bytes as they came
+  // The content type without its parameters: "application/json".
+  std::string_view media_type() const;
   std::string peer;  // remote address
 };
 
@@ -37,17 +39,29 @@ void split_target(ApiRequest& request);
 // Percent-decoding; `plus_is_space` for query components. Nothing on a malformed escape.
 std::optional<std::string> percent_decode(std::string_view text, bool plus_is_space);
 
+inline constexpr std::string_view json_content_type = "application/json; charset=utf-8";
+
 struct ApiResponse {
   http::status status = http::status::ok;
-  std::optional<json> body;     // absent: an empty body (204)
-  std::optional<std::string> raw_body;  // sent as it is, overriding `body`
+  std::optional<json> body;              // a JSON answer; absent, and no bytes: an empty body (204)
+  std::optional<std::string> bytes;      // any other answer, sent as it is instead of `body`
+  std::string content_type;              // the type of `bytes`
   std::vector<std::pair<std::string, std::string>> headers;
 
   static ApiResponse of(json body, http::status status = http::status::ok);
+  // An image, a file to download: `bytes` as they are, with their type.
+  static ApiResponse of_bytes(std::string bytes, std::string content_type, http::status status = http::status::ok);
   static ApiResponse no_content();
   static ApiResponse error(http::status status, std::string message);
   std::string body_text() const;
+  // The Content-Type the body goes with; empty when there is no body.
+  std::string_view body_type() const;
 };
+
+// A Content-Disposition value that offers `filename` for download: an ASCII
+// fallback (quotes, backslashes and control characters replaced by "_") and
+// the UTF-8 name percent-encoded, so that no name can break the header.
+std::string attachment_disposition(std::string_view filename);
 
 // Thrown by handlers to refuse a request: becomes {"error": message}.
 class HttpError : public std::runtime_error {

@@ -11,14 +11,18 @@ namespace {
 
 }  // namespace
 
-Statement::Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+Statement::Statement(Database& owner, std::string_view sql, sqlite3_stmt* stmt)
+    : owner_(&owner), sql_(sql), stmt_(stmt) {}
 
-Statement::Statement(Statement&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
+Statement::Statement(Statement&& other) noexcept : owner_(other.owner_), sql_(other.sql_), stmt_(other.stmt_) {
+  other.stmt_ = nullptr;
+}
 
 Statement::~Statement() {
   if (!stmt_) return;
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
+  owner_->give_back(sql_, stmt_);
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {
@@ -86,20 +90,39 @@ Database::Database(const std::filesystem::path& file) {
 }
 
 Database::~Database() {
-  for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+  for (auto& [sql, idle] : idle_) {
+    for (auto* stmt : idle) sqlite3_finalize(stmt);
+  }
   sqlite3_close(db_);
 }
 
-sqlite3_stmt* Database::prepare(std::string_view sql) {
-  const std::string key(sql);
-  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+Statement Database::take(std::string_view sql) {
+  auto entry = idle_.find(sql);
+  if (entry == idle_.end()) entry = idle_.emplace(std::string(sql), std::vector<sqlite3_stmt*>()).first;
+  // The map's key outlives every Statement: entries are never erased.
+  const std::string_view key = entry->first;
+  auto& idle = entry->second;
+  if (!idle.empty()) {
+    sqlite3_stmt* stmt = idle.back();
+    idle.pop_back();
+    return Statement(*this, key, stmt);
+  }
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+  if (sqlite3_prepare_v3(db_, key.data(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
                          nullptr) != SQLITE_OK) {
     fail(db_, "prepare");
   }
-  cache_.emplace(key, stmt);
-  return stmt;
+  ++prepared_count_;
+  return Statement(*this, key, stmt);
+}
+
+void Database::give_back(std::string_view sql, sqlite3_stmt* stmt) {
+  auto& idle = idle_.find(sql)->second;
+  if (idle.size() < idle_per_text) {
+    idle.push_back(stmt);
+  } else {
+    sqlite3_finalize(stmt);
+  }
 }
 
 void Database::exec_script(const std::string& sql) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -18,11 +19,13 @@ class DatabaseError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+class Database;
+
 // One use of a cached prepared statement: bind, step, read columns. It resets
-// the statement when it goes, so the cache can hand it out again.
+// the statement when it goes and gives it back to its database's cache.
 class Statement {
  public:
-  explicit Statement(sqlite3_stmt* stmt);
+  Statement(Database& owner, std::string_view sql, sqlite3_stmt* stmt);
   Statement(Statement&& other) noexcept;
   Statement& operator=(Statement&&) = delete;
   ~Statement();
@@ -51,10 +54,15 @@ class Statement {
   std::optional<std::string> optional_text(int column) const;
 
  private:
+  Database* owner_;
+  std::string_view sql_;  // the cache's own copy of the text
   sqlite3_stmt* stmt_;
 };
 
 // One SQLite connection in WAL mode, with a cache of prepared statements.
+// A cached statement is handed out only while no live Statement uses it, so
+// the same SQL can run inside a loop over itself: each live use of one text
+// has its own prepared statement, and a few idle ones are kept per text.
 // Not thread-safe: the server uses it from its one network thread only.
 class Database {
  public:
@@ -66,7 +74,7 @@ class Database {
   // A prepared statement for fixed SQL text, with the arguments bound in order.
   template <class... Args>
   Statement query(std::string_view sql, const Args&... args) {
-    Statement statement(prepare(sql));
+    Statement statement = take(sql);
     int index = 0;
     (statement.bind(++index, args), ...);
     return statement;
@@ -76,12 +84,25 @@ class Database {
 
   std::int64_t last_insert_id() const;
   int changes() const;
+  // How many statements were prepared since the connection opened.
+  std::size_t prepared_count() const { return prepared_count_; }
+
+  // Idle statements kept per SQL text; more are finalised when they come back.
+  static constexpr std::size_t idle_per_text = 4;
 
  private:
-  sqlite3_stmt* prepare(std::string_view sql);
+  friend class Statement;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+
+  Statement take(std::string_view sql);
+  void give_back(std::string_view sql, sqlite3_stmt* stmt);
 
   sqlite3* db_ = nullptr;
-  std::unordered_map<std::string, sqlite3_stmt*> cache_;
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>> idle_;
+  std::size_t prepared_count_ = 0;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back when left without commit().

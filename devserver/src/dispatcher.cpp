@@ -18,11 +18,10 @@ std::optional<std::string_view> under(std::string_view path, std::string_view ba
 
 ApiResponse injected(const Fault& fault) {
   switch (fault.kind) {
-    case Fault::Kind::bad_json: {
-      ApiResponse response;
-      response.raw_body = "<!doctype html><p>Injected answer that is not JSON";
-      return response;
-    }
+    case Fault::Kind::bad_json:
+      // Announced as JSON, as a broken backend would.
+      return ApiResponse::of_bytes("<!doctype html><p>Injected answer that is not JSON",
+                                   std::string(json_content_type));
     case Fault::Kind::hang:
       return ApiResponse::error(http::status::gateway_timeout, "Injected delay (test control).");
     case Fault::Kind::status:
@@ -98,9 +97,9 @@ void log_request(Services& services, const ApiRequest& request, unsigned status)
                              request.has_origin ? std::optional<std::string>(request.origin) : std::nullopt, status});
 }
 
-std::size_t body_limit_for(const Services& services, http::verb method, std::string_view path) {
+std::size_t body_limit_for(const Services& services, const ApiRequest& request) {
   const auto fallback = services.options.limits.body_bytes;
-  if (auto rest = under(path, rest_base)) return services.router.body_limit_for(method, *rest, fallback);
+  if (auto rest = under(request.path, rest_base)) return services.router.body_limit_for(request, *rest, fallback);
   return fallback;
 }
 

@@ -22,8 +22,8 @@ Outcome dispatch(Services& services, const ApiRequest& request);
 // with the same common and CORS headers as any other.
 ApiResponse finish(Services& services, const ApiRequest& request, ApiResponse response);
 
-// The body limit for a request with this method and path, and the largest of all.
-std::size_t body_limit_for(const Services& services, http::verb method, std::string_view path);
+// The body limit for a request with this method, path and content type, and the largest of all.
+std::size_t body_limit_for(const Services& services, const ApiRequest& request);
 std::size_t largest_body_limit(const Services& services);
 
 // Whether the origin of a WebSocket upgrade may connect; a missing Origin may not.

@@ -77,7 +77,7 @@ void HttpSession::on_header(beast::error_code ec, std::size_t) {
   keep_alive_ = header.keep_alive();
   if (ec) return refuse_too_large();  // a declared length above every limit
 
-  const auto limit = body_limit_for(services_, request_.method, request_.path);
+  const auto limit = body_limit_for(services_, request_);
   if (const auto declared = parser_->content_length(); declared && *declared > limit) return refuse_too_large();
   parser_->body_limit(limit);
   stream_.expires_after(services_.options.limits.body_timeout);
@@ -136,10 +136,9 @@ void HttpSession::write(ApiResponse response, bool close) {
   response_.version(11);
   response_.result(response.status);
   response_.set(http::field::server, "tessaron-devserver");
-  const std::string body = response.body_text();
-  if (!body.empty()) response_.set(http::field::content_type, "application/json; charset=utf-8");
+  if (const auto type = response.body_type(); !type.empty()) response_.set(http::field::content_type, type);
   for (const auto& [name, value] : response.headers) response_.insert(name, value);
-  response_.body() = body;
+  response_.body() = response.body_text();
   response_.keep_alive(!close);
   // A 204 has no body and must not announce one.
   if (response.status != http::status::no_content) response_.prepare_payload();

@@ -8,7 +8,6 @@
 
 #include "crypto.hpp"
 #include "options.hpp"
-#include "seed.hpp"
 #include "server.hpp"
 
 namespace {

@@ -63,6 +63,20 @@ std::string method_list(const std::vector<const Route*>& routes) {
   return list;
 }
 
+// The routes among `routes` that take a body of the request's media type:
+// those that name it, or else those that name none.
+std::vector<const Route*> by_content_type(const std::vector<const Route*>& routes, const ApiRequest& request) {
+  std::vector<const Route*> named, unnamed;
+  for (const auto* route : routes) {
+    if (route->content_type.empty()) {
+      unnamed.push_back(route);
+    } else if (route->content_type == request.media_type()) {
+      named.push_back(route);
+    }
+  }
+  return named.empty() ? unnamed : named;
+}
+
 }  // namespace
 
 RequestContext::RequestContext(const ApiRequest& request, Services& services, const Caller* caller,
@@ -95,13 +109,34 @@ const json& RequestContext::body() {
 
 void Router::add(Route route) { routes_.push_back(std::move(route)); }
 
-std::size_t Router::body_limit_for(http::verb method, std::string_view path, std::size_t fallback) const {
+std::vector<Router::Match> Router::most_specific(const std::vector<std::string>& segments) const {
+  // Literal segments beat parameters.
+  std::vector<Match> found;
+  int best = -1;
+  for (const auto& route : routes_) {
+    auto params = match(route.pattern, segments);
+    if (!params) continue;
+    const int score = literal_segments(route.pattern);
+    if (score < best) continue;
+    if (score > best) found.clear();
+    best = score;
+    found.push_back({&route, std::move(*params)});
+  }
+  return found;
+}
+
+std::size_t Router::body_limit_for(const ApiRequest& request, std::string_view path, std::size_t fallback) const {
   const auto segments = decode_segments(path);
   if (!segments) return fallback;
-  for (const auto& route : routes_) {
-    if (route.method == method && route.body_limit > 0 && match(route.pattern, *segments)) return route.body_limit;
+  std::vector<const Route*> same_method;
+  for (const auto& found : most_specific(*segments)) {
+    if (found.route->method == request.method) same_method.push_back(found.route);
   }
-  return fallback;
+  std::size_t limit = 0;
+  for (const auto* route : by_content_type(same_method, request)) {
+    limit = std::max(limit, route->body_limit > 0 ? route->body_limit : fallback);
+  }
+  return limit > 0 ? limit : fallback;
 }
 
 std::size_t Router::largest_body_limit(std::size_t fallback) const {
@@ -128,27 +163,12 @@ ApiResponse Router::dispatch(const ApiRequest& request, std::string_view path, S
   const auto segments = decode_segments(path);
   if (!segments) bad_request("The path is not valid.");
 
-  // The routes of the most specific pattern that matches: literal segments beat parameters.
-  struct Match {
-    const Route* route;
-    std::map<std::string, std::string> params;
-  };
-  std::vector<Match> on_path;
-  int best = -1;
-  for (const auto& route : routes_) {
-    auto found = match(route.pattern, *segments);
-    if (!found) continue;
-    const int score = literal_segments(route.pattern);
-    if (score < best) continue;
-    if (score > best) on_path.clear();
-    best = score;
-    on_path.push_back({&route, std::move(*found)});
-  }
+  const auto on_path = most_specific(*segments);
   if (on_path.empty()) not_found("There is no such resource.");
 
   std::vector<const Route*> candidates;
   std::map<std::string, std::string> params;
-  for (auto& [route, route_params] : on_path) {
+  for (const auto& [route, route_params] : on_path) {
     if (route->method != request.method) continue;
     candidates.push_back(route);
     params = route_params;  // routes of one path and method share their parameter names
@@ -175,6 +195,15 @@ ApiResponse Router::dispatch(const ApiRequest& request, std::string_view path, S
 
   RequestContext context(request, services, caller ? &*caller : nullptr, std::move(params));
 
+  candidates = by_content_type(candidates, request);
+  if (candidates.empty()) {
+    std::string types;
+    for (const auto& found : on_path) {
+      if (found.route->method == request.method) types += (types.empty() ? "" : " or ") + found.route->content_type;
+    }
+    throw HttpError(http::status::unsupported_media_type, "Send the body as " + types + ".");
+  }
+
   const Route* chosen = nullptr;
   if (request.method == http::verb::get) {
     for (const auto* route : candidates) {
@@ -199,7 +228,7 @@ ApiResponse Router::dispatch(const ApiRequest& request, std::string_view path, S
 
   const auto& require = chosen->require;
   if (require.level == Require::Level::open) return chosen->handler(context);
-  if (require.level == Require::Level::staff && !caller->can(staff_permission)) {
+  if (require.level == Require::Level::staff && !caller->can(permission::staff_access)) {
     forbidden("Access denied: staff only.");
   }
   if (!require.permission.empty() && !caller->can(require.permission)) {

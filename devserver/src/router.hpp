@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api_types.hpp"
+#include "permissions.hpp"
 
 namespace tessaron {
 
@@ -24,18 +25,15 @@ struct Caller {
   bool can(std::string_view permission) const { return permissions.contains(permission); }
 };
 
-// The permission every staff-only route needs on top of its own.
-inline constexpr std::string_view staff_permission = "staff.access";
-
 // What a route asks of the caller. The router checks it before the handler runs.
 struct Require {
   enum class Level { open, signed_in, staff };
   Level level = Level::staff;
-  std::string permission;  // besides staff access; empty: none
+  std::string permission;  // one of permission::… besides staff access; empty: none
 
   static Require open() { return {Level::open, {}}; }
   static Require signed_in() { return {Level::signed_in, {}}; }
-  static Require staff(std::string permission = {}) { return {Level::staff, std::move(permission)}; }
+  static Require staff(std::string_view permission = {}) { return {Level::staff, std::string(permission)}; }
 };
 
 class RequestContext {
@@ -52,6 +50,8 @@ class RequestContext {
   std::optional<std::string> query(const std::string& name) const;
   // The JSON object in the body; 400 with a sentence when there is none or it is not an object.
   const json& body();
+  // The body as it came, for routes that take bytes (see Route::content_type).
+  const std::string& bytes() const { return request.body; }
 
  private:
   const Caller* caller_;
@@ -70,6 +70,10 @@ struct Route {
   std::string action;
   // GET routes that share a path: this one answers when the query has this name.
   std::string query_flag;
+  // Routes that share a path and method: this one answers only to a body of
+  // this media type ("application/octet-stream"), read with bytes(); the
+  // routes without one answer to the rest, and read JSON.
+  std::string content_type;
   std::size_t body_limit = 0;  // 0: the server's default
 };
 
@@ -80,13 +84,19 @@ class Router {
   void add(Route route);
   // `path` is relative to the REST base: "/auth/login".
   ApiResponse handle(const ApiRequest& request, std::string_view path, Services& services) const;
-  // The body limit of the route that `path` names, or `fallback`.
-  std::size_t body_limit_for(http::verb method, std::string_view path, std::size_t fallback) const;
+  // The largest body limit of the routes the request may reach (`fallback` for those without one).
+  std::size_t body_limit_for(const ApiRequest& request, std::string_view path, std::size_t fallback) const;
   // The largest body any route takes, at least `fallback`.
   std::size_t largest_body_limit(std::size_t fallback) const;
   const std::vector<Route>& routes() const { return routes_; }
 
  private:
+  struct Match {
+    const Route* route;
+    std::map<std::string, std::string> params;
+  };
+  // The routes of the most specific pattern that matches the decoded path.
+  std::vector<Match> most_specific(const std::vector<std::string>& segments) const;
   ApiResponse dispatch(const ApiRequest& request, std::string_view path, Services& services) const;
 
   std::vector<Route> routes_;

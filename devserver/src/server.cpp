@@ -7,7 +7,7 @@
 #include "listener.hpp"
 #include "migrations.hpp"
 #include "resources/resources.hpp"
-#include "seed.hpp"
+#include "seed/seed.hpp"
 #include "services.hpp"
 
 namespace tessaron {
@@ -20,7 +20,16 @@ Services::Services(ServerOptions server_options)
       db(options.database),
       cors(options.allowed_origins),
       login_failures(options.limits.login_failures, options.limits.login_window_ms),
-      peer_failures(options.limits.peer_failures, options.limits.peer_window_ms) {}
+      peer_failures(options.limits.peer_failures, options.limits.peer_window_ms) {
+  // In this order: the demo data is seeded relative to the clock put back before it.
+  resets.join([this] { clock.reset(); });
+  resets.join([this] { reset_demo_data(db, options.demo_password, clock.now_ms()); });
+  resets.join([this] { test_control.clear_faults(); });
+  resets.join([this] { login_failures.clear(); });
+  resets.join([this] { peer_failures.clear(); });
+  resets.join([this] { game_server.force_state(std::nullopt); });
+  resets.join([this] { hub.close_all(boost::beast::websocket::close_code::going_away); });
+}
 
 bool is_loopback_address(const std::string& address) {
   boost::system::error_code ec;

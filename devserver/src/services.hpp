@@ -7,6 +7,7 @@
 #include "hub.hpp"
 #include "options.hpp"
 #include "rate_limiter.hpp"
+#include "reset_list.hpp"
 #include "router.hpp"
 #include "sim_clock.hpp"
 #include "test_control.hpp"
@@ -29,6 +30,8 @@ struct Services {
   GameServerSim game_server;
   Router router;       // REST routes, relative to /api/v1
   Router test_router;  // /__test/ routes, only with --test-control
+  // Every service above that holds state joins in the constructor; a new one with one line.
+  ResetList resets;
   std::atomic<bool> stopping{false};
 };
 

@@ -1,7 +1,9 @@
 #include "test_control.hpp"
 
+#include <array>
+
+#include "body.hpp"
 #include "router.hpp"
-#include "seed.hpp"
 #include "services.hpp"
 #include "time_text.hpp"
 
@@ -57,58 +59,31 @@ std::string rest_path_of(std::string path) {
   return path;
 }
 
-// The value as a whole number from `min` to `max`, or nothing. Read as a
-// whole 64-bit value, so that a huge number is refused, not wrapped.
-std::optional<std::int64_t> whole_number(const json& value, std::int64_t min, std::int64_t max) {
-  if (value.is_number_unsigned()) {
-    const auto number = value.get<std::uint64_t>();
-    if (number > static_cast<std::uint64_t>(max) || static_cast<std::int64_t>(number) < min) return std::nullopt;
-    return static_cast<std::int64_t>(number);
-  }
-  if (!value.is_number_integer()) return std::nullopt;
-  const auto number = value.get<std::int64_t>();
-  if (number < min || number > max) return std::nullopt;
-  return number;
-}
-
 // How far one call may move the clock: a hundred years.
 constexpr std::int64_t max_clock_advance_ms = 100LL * 366 * 24 * 3'600'000;
 
-Fault parse_fault(const json& body) {
+constexpr std::array<std::string_view, 3> fault_methods = {"GET", "POST", "DELETE"};
+constexpr std::array<std::string_view, 3> fault_modes = {"status", "hang", "bad-json"};
+
+constexpr std::string_view fault_path_missing = "A fault needs a path that begins with \"/\", for example \"/health\".";
+
+Fault parse_fault(const BodyReader& body) {
   Fault fault;
-  const auto path = body.value("path", json());
-  if (!path.is_string() || path.get<std::string>().empty() || path.get<std::string>().front() != '/') {
-    bad_request("A fault needs a path that begins with \"/\", for example \"/health\".");
-  }
-  fault.path = rest_path_of(path.get<std::string>());
-  if (const auto method = body.value("method", json()); !method.is_null()) {
-    if (!method.is_string()) bad_request("method must be GET, POST or DELETE.");
-    const auto verb = http::string_to_verb(method.get<std::string>());
-    if (verb != http::verb::get && verb != http::verb::post && verb != http::verb::delete_) {
-      bad_request("method must be GET, POST or DELETE.");
-    }
-    fault.method = verb;
-  }
-  const auto mode_value = body.value("mode", json("status"));
-  const std::string mode = mode_value.is_string() ? mode_value.get<std::string>() : "";
+  const auto path = body.text({"path", 2000, fault_path_missing});
+  if (path.front() != '/') bad_request(std::string(fault_path_missing));
+  fault.path = rest_path_of(path);
+  if (const auto method = body.optional_one_of("method", fault_methods)) fault.method = http::string_to_verb(*method);
+  const auto mode = body.optional_one_of("mode", fault_modes).value_or("status");
   if (mode == "status") {
     fault.kind = Fault::Kind::status;
-    const auto status = whole_number(body.value("status", json(500)), 200, 599);
-    if (!status) bad_request("status must be a whole number from 200 to 599.");
-    fault.status = static_cast<unsigned>(*status);
+    fault.status = static_cast<unsigned>(body.optional_whole_number("status", 200, 599).value_or(500));
   } else if (mode == "hang") {
     fault.kind = Fault::Kind::hang;
-    const auto delay = whole_number(body.value("delayMs", json(60'000)), 0, 600'000);
-    if (!delay) bad_request("delayMs must be a whole number from 0 to 600000.");
-    fault.delay_ms = *delay;
-  } else if (mode == "bad-json") {
-    fault.kind = Fault::Kind::bad_json;
+    fault.delay_ms = body.optional_whole_number("delayMs", 0, 600'000).value_or(60'000);
   } else {
-    bad_request("mode must be status, hang or bad-json.");
+    fault.kind = Fault::Kind::bad_json;
   }
-  const auto count = whole_number(body.value("count", json(1)), 1, 100'000);
-  if (!count) bad_request("count must be a whole number from 1 to 100000.");
-  fault.remaining = static_cast<int>(*count);
+  fault.remaining = static_cast<int>(body.optional_whole_number("count", 1, 100'000).value_or(1));
   return fault;
 }
 
@@ -124,18 +99,11 @@ json request_entry(const LoggedRequest& entry) {
 void register_test_control_routes(Router& router) {
   const auto open = Require::open();
   router.add({http::verb::post, "/reset", open, [](RequestContext& ctx) {
-                auto& s = ctx.services;
-                s.clock.reset();
-                reset_demo_data(s.db, s.options.demo_password, s.clock.now_ms());
-                s.test_control.clear_faults();
-                s.login_failures.clear();
-                s.peer_failures.clear();
-                s.game_server.force_state(std::nullopt);
-                s.hub.close_all(boost::beast::websocket::close_code::going_away);
+                ctx.services.resets.reset_all();
                 return ApiResponse::no_content();
               }});
   router.add({http::verb::post, "/faults", open, [](RequestContext& ctx) {
-                ctx.services.test_control.add_fault(parse_fault(ctx.body()));
+                ctx.services.test_control.add_fault(parse_fault(BodyReader(ctx.body())));
                 return ApiResponse::no_content();
               }});
   router.add({http::verb::delete_, "/faults", open, [](RequestContext& ctx) {
@@ -156,12 +124,8 @@ void register_test_control_routes(Router& router) {
                     {{"now", iso_time(now)}, {"nowMs", now}, {"offsetMs", ctx.services.clock.offset_ms()}});
               }});
   router.add({http::verb::post, "/clock", open, [](RequestContext& ctx) {
-                const auto advance = whole_number(ctx.body().value("advanceMs", json()), 0, max_clock_advance_ms);
-                if (!advance) {
-                  bad_request("advanceMs must be a whole number of milliseconds from 0 to " +
-                              std::to_string(max_clock_advance_ms) + ".");
-                }
-                ctx.services.clock.advance(*advance);
+                const auto advance = BodyReader(ctx.body()).whole_number("advanceMs", 0, max_clock_advance_ms);
+                ctx.services.clock.advance(advance);
                 const auto now = ctx.services.clock.now_ms();
                 return ApiResponse::of(
                     {{"now", iso_time(now)}, {"nowMs", now}, {"offsetMs", ctx.services.clock.offset_ms()}});
@@ -202,10 +166,7 @@ void register_test_control_routes(Router& router) {
                 return ApiResponse::of({{"sessions", std::move(sessions)}});
               }});
   router.add({http::verb::post, "/game-server", open, [](RequestContext& ctx) {
-                const auto state = ctx.body().value("state", json());
-                if (!state.is_null() && !state.is_string()) bad_request("state must be a text or null.");
-                ctx.services.game_server.force_state(state.is_null() ? std::nullopt
-                                                                     : std::optional(state.get<std::string>()));
+                ctx.services.game_server.force_state(BodyReader(ctx.body()).optional_text({"state", 100}));
                 return ApiResponse::no_content();
               }});
 }

@@ -43,7 +43,7 @@ void WebSocketSession::on_token(beast::error_code ec, std::size_t) {
   if (ws_.got_text() && frame.is_object() && frame.contains("token") && frame["token"].is_string()) {
     caller = caller_for_token(services_, frame["token"].get<std::string>());
   }
-  if (!caller || !caller->can(staff_permission)) return close_now(websocket::close_code::policy_error);
+  if (!caller || !caller->can(permission::staff_access)) return close_now(websocket::close_code::policy_error);
   {
     std::lock_guard lock(session_mutex_);
     session_id_ = caller->session_id;

@@ -2,6 +2,8 @@
 // added, it is covered here.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "test_client.hpp"
 
 namespace tessaron::testing {
@@ -11,7 +13,8 @@ namespace {
 struct Probe {
   verb method;
   std::string target;
-  std::optional<json> body;
+  std::string body;
+  std::string content_type;
 };
 
 Probe probe_for(const Route& route) {
@@ -25,14 +28,21 @@ Probe probe_for(const Route& route) {
     pattern = slash == std::string_view::npos ? std::string_view() : pattern.substr(slash);
   }
   if (!route.query_flag.empty()) target += "?" + route.query_flag + "=1";
-  std::optional<json> body;
-  if (route.method == verb::post) body = route.action.empty() ? json::object() : json{{"action", route.action}};
-  return {route.method, target, body};
+  if (!route.content_type.empty()) return {route.method, target, "probe", route.content_type};
+  if (route.method != verb::post) return {route.method, target, "", ""};
+  const json body = route.action.empty() ? json::object() : json{{"action", route.action}};
+  return {route.method, target, body.dump(), "application/json"};
+}
+
+HttpResult send(TestServer& server, const Probe& probe, Headers headers) {
+  if (!probe.content_type.empty()) headers.emplace_back("Content-Type", probe.content_type);
+  return send_request(server.port(), probe.method, probe.target, probe.body, headers);
 }
 
 std::string describe(const Route& route) {
   return std::string(boost::beast::http::to_string(route.method)) + " " + route.pattern +
-         (route.action.empty() ? "" : " action=" + route.action);
+         (route.action.empty() ? "" : " action=" + route.action) +
+         (route.content_type.empty() ? "" : " " + route.content_type);
 }
 
 TEST(Routes, EveryProtectedRouteRefusesAMissingOrWrongToken) {
@@ -47,7 +57,7 @@ TEST(Routes, EveryProtectedRouteRefusesAMissingOrWrongToken) {
                                       std::string("Bearer ")}) {
       Headers headers;
       if (!authorization.empty()) headers.emplace_back("Authorization", authorization);
-      const auto result = server.call(probe.method, probe.target, probe.body, headers);
+      const auto result = send(server, probe, headers);
       EXPECT_EQ(result.status, 401u) << describe(route) << " with '" << authorization << "'";
       EXPECT_FALSE(result.error().empty()) << describe(route);
     }
@@ -61,7 +71,7 @@ TEST(Routes, EveryStaffRouteRefusesANonStaffToken) {
   for (const auto& route : server.services().router.routes()) {
     if (route.require.level != Require::Level::staff) continue;
     const auto probe = probe_for(route);
-    const auto result = server.call(probe.method, probe.target, probe.body, {{"Authorization", bearer(token)}});
+    const auto result = send(server, probe, {{"Authorization", bearer(token)}});
     EXPECT_EQ(result.status, 403u) << describe(route);
     EXPECT_EQ(result.error(), "Access denied: staff only.") << describe(route);
   }
@@ -77,11 +87,28 @@ TEST(Routes, EveryRouteWithAPermissionRefusesAStaffMemberWithoutIt) {
     if (needed.empty() || std::find(permissions.begin(), permissions.end(), needed) != permissions.end()) continue;
     ++checked;
     const auto probe = probe_for(route);
-    const auto result = server.call(probe.method, probe.target, probe.body, {{"Authorization", bearer(token)}});
+    const auto result = send(server, probe, {{"Authorization", bearer(token)}});
     EXPECT_EQ(result.status, 403u) << describe(route);
     EXPECT_NE(result.error().find(needed), std::string::npos) << describe(route) << ": " << result.body;
   }
   EXPECT_GE(checked, 2);
+}
+
+TEST(Routes, EveryPermissionARouteNeedsIsOneTheRolesGrant) {
+  TestServer server;
+  std::set<std::string> granted;  // what the seeded roles grant, through their demo accounts
+  for (const char* user : {"admin", "moderator", "support"}) {
+    const auto answer = server.get("/auth/permissions", server.login(user)).body_json();
+    for (const auto& name : answer["permissions"]) granted.insert(name.get<std::string>());
+  }
+  ASSERT_TRUE(granted.contains(std::string(permission::staff_access)));
+  int named = 0;
+  for (const auto& route : server.services().router.routes()) {
+    if (route.require.permission.empty()) continue;
+    ++named;
+    EXPECT_TRUE(granted.contains(route.require.permission)) << describe(route) << " needs " << route.require.permission;
+  }
+  EXPECT_GE(named, 3);
 }
 
 TEST(Routes, UnknownPathsAndMethodsAreRefusedAsJson) {

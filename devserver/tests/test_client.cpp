@@ -72,13 +72,15 @@ HttpResult from_response(const http::response<http::string_body>& response) {
 
 }  // namespace
 
-TestServer::TestServer(const std::function<void(ServerOptions&)>& adjust)
+TestServer::TestServer(const std::function<void(ServerOptions&)>& adjust,
+                       const std::function<void(Router&)>& add_routes)
     : directory_(fresh_directory()), database_(directory_ / "devserver.db") {
   crypto::initialise();
   auto options = test_options();
   options.database = database_;
   if (adjust) adjust(options);
   server_ = std::make_unique<Server>(options);
+  if (add_routes) add_routes(server_->services().router);
   thread_ = std::thread([this] { server_->run(); });
 }
 

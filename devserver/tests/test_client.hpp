@@ -43,7 +43,9 @@ ServerOptions test_options();
 
 class TestServer {
  public:
-  explicit TestServer(const std::function<void(ServerOptions&)>& adjust = {});
+  // `add_routes` may add routes of the test's own before the server answers.
+  explicit TestServer(const std::function<void(ServerOptions&)>& adjust = {},
+                      const std::function<void(Router&)>& add_routes = {});
   ~TestServer();
 
   unsigned short port() const { return server_->port(); }

@@ -123,6 +123,22 @@ TEST(TestControl, ResetRestoresTheSeedAndEndsEverySession) {
   EXPECT_EQ(std::count_if(unread.begin(), unread.end(), [](const json& n) { return !n["read"]; }), 2);
 }
 
+TEST(TestControl, ResetPutsBackTheClockTheFaultsTheRateLimitsAndTheGameServer) {
+  TestServer server;
+  control(server, verb::post, "/clock", json{{"advanceMs", 3'600'000}});
+  control(server, verb::post, "/faults", json{{"path", "/health"}, {"count", 10}});
+  control(server, verb::post, "/game-server", json{{"state", "offline"}});
+  const json wrong = {{"login", "admin"}, {"password", "not-it"}};
+  for (int i = 0; i < 6; ++i) server.post("/auth/login", wrong);
+  ASSERT_EQ(server.post("/auth/login", {{"login", "admin"}, {"password", demo_password}}).status, 429u);
+
+  ASSERT_EQ(control(server, verb::post, "/reset").status, 204u);
+  EXPECT_EQ(control(server, verb::get, "/clock").body_json()["offsetMs"], 0);
+  EXPECT_EQ(server.get("/health").status, 200u);
+  const auto token = server.login("admin");
+  EXPECT_EQ(server.get("/staff/game/server", token).body_json()["state"], "online");
+}
+
 TEST(TestControl, ShowsWhetherAnAccountsSessionsWereRevoked) {
   TestServer server;
   const auto token = server.login("visitor");

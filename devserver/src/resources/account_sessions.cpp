@@ -1,6 +1,5 @@
 // The signed-in account's own sessions and security history: /auth/sessions
 // and /auth/audit.
-#include "resources.hpp"
 #include "services.hpp"
 #include "sessions.hpp"
 #include "time_text.hpp"

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "body.hpp"
 #include "crypto.hpp"
-#include "resources.hpp"
 #include "services.hpp"
 #include "sessions.hpp"
 #include "time_text.hpp"
@@ -16,23 +16,6 @@ namespace {
 constexpr std::size_t max_login_length = 254;
 constexpr std::size_t max_password_length = 1024;
 constexpr std::size_t max_device_length = 120;
-
-// A text member of the body; `missing` is the sentence for an absent or empty required one.
-std::string text_member(const json& body, const char* name, std::size_t max_length, const char* missing) {
-  const auto value = body.value(name, json());
-  if (value.is_null() && !missing) return {};
-  if (!value.is_string()) bad_request(missing ? missing : std::string("The ") + name + " must be a text.");
-  auto text = value.get<std::string>();
-  if (text.empty() && missing) bad_request(missing);
-  if (text.size() > max_length) bad_request(std::string("The ") + name + " is too long.");
-  return text;
-}
-
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 std::string lower(std::string text) {
   for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -67,15 +50,12 @@ std::optional<Account> find_account(Database& db, const std::string& login) {
 
 ApiResponse login(RequestContext& ctx) {
   auto& s = ctx.services;
-  const auto& body = ctx.body();
-  const std::string login_text =
-      trimmed(text_member(body, "login", max_login_length, "Enter your user name or e-mail address."));
-  if (login_text.empty()) bad_request("Enter your user name or e-mail address.");
-  const std::string password = text_member(body, "password", max_password_length, "Enter your password.");
-  std::string device = text_member(body, "device", max_device_length, nullptr);
-  std::string audience = text_member(body, "audience", max_device_length, nullptr);
-  if (device.empty()) device = "Unknown device";
-  if (audience.empty()) audience = "default";
+  const BodyReader body(ctx.body());
+  const std::string login_text = body.text({"login", max_login_length, "Enter your user name or e-mail address."});
+  const std::string password = body.text(
+      {.name = "password", .max_characters = max_password_length, .missing = "Enter your password.", .trim = false});
+  const std::string device = body.optional_text({"device", max_device_length}).value_or("Unknown device");
+  const std::string audience = body.optional_text({"audience", max_device_length}).value_or("default");
 
   const auto now = s.clock.now_ms();
   const std::string& peer = ctx.request.peer;

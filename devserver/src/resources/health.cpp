@@ -1,5 +1,4 @@
 // GET /health: whether the database answers a real query. No token.
-#include "resources.hpp"
 #include "services.hpp"
 
 namespace tessaron {

@@ -1,6 +1,5 @@
 // The caller's notices: GET /communication?notices=1 and POST /communication
 // with the action "read", which marks all of them read.
-#include "resources.hpp"
 #include "services.hpp"
 #include "time_text.hpp"
 

@@ -1,5 +1,4 @@
 // GET /staff/overview: the dashboard's counts, straight from the database.
-#include "resources.hpp"
 #include "services.hpp"
 
 namespace tessaron {

@@ -18,7 +18,7 @@ json summary_json(const Statement& row, const Caller& caller) {
   json player = {{"id", row.text(0)},          {"name", row.text(1)},
                  {"rank", row.text(2)},        {"staffRole", row.text(3)},
                  {"banned", row.integer(4) != 0}, {"joined", iso_time(row.integer(5))}};
-  if (caller.can(players_email)) player["email"] = row.text(6);
+  if (caller.can(permission::players_email)) player["email"] = row.text(6);
   if (!row.is_null(7)) player["minecraftUuid"] = row.text(7);
   if (!row.is_null(8)) player["minecraftName"] = row.text(8);
   return player;
@@ -53,9 +53,9 @@ json record_json(const Statement& row) {
 }
 
 json permission_flags(const Caller& caller) {
-  return {{"canCreate", caller.can(punishments_create)},
-          {"canRevoke", caller.can(punishments_revoke)},
-          {"canNote", caller.can(players_notes)}};
+  return {{"canCreate", caller.can(permission::punishments_create)},
+          {"canRevoke", caller.can(permission::punishments_revoke)},
+          {"canNote", caller.can(permission::players_notes)}};
 }
 
 }  // namespace tessaron

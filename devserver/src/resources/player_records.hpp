@@ -12,12 +12,6 @@ namespace tessaron {
 class Database;
 class Statement;
 
-inline constexpr const char* players_read = "players.read";
-inline constexpr const char* players_email = "players.email";
-inline constexpr const char* players_notes = "players.notes";
-inline constexpr const char* punishments_create = "punishments.create";
-inline constexpr const char* punishments_revoke = "punishments.revoke";
-
 // The columns record_json reads, in its order.
 inline constexpr const char* record_columns =
     "id, type, punishment_id, reason, duration, author, created_at, issued_at, expires_at, permanent, "

@@ -1,6 +1,5 @@
 // The player directory: GET /staff/players?search=... and GET /staff/players/:id.
 #include "player_records.hpp"
-#include "resources.hpp"
 #include "services.hpp"
 
 namespace tessaron {
@@ -29,7 +28,7 @@ ApiResponse list_players(RequestContext& ctx) {
           "WHERE ?2 = '' OR a.username LIKE ?3 ESCAPE '\\' OR a.id LIKE ?4 ESCAPE '\\' "
           "OR (?5 = 1 AND a.email LIKE ?3 ESCAPE '\\') "
           "ORDER BY a.username COLLATE NOCASE, a.id LIMIT ?6",
-      ctx.services.clock.now_ms(), term, anywhere, prefix, caller.can(players_email) ? 1 : 0, search_limit);
+      ctx.services.clock.now_ms(), term, anywhere, prefix, caller.can(permission::players_email) ? 1 : 0, search_limit);
   json players = json::array();
   while (rows.next()) players.push_back(summary_json(rows, caller));
   json answer = permission_flags(caller);
@@ -80,8 +79,8 @@ ApiResponse one_player(RequestContext& ctx) {
 }  // namespace
 
 void register_players(Router& router) {
-  router.add({http::verb::get, "/staff/players", Require::staff(players_read), list_players});
-  router.add({http::verb::get, "/staff/players/:id", Require::staff(players_read), one_player});
+  router.add({http::verb::get, "/staff/players", Require::staff(permission::players_read), list_players});
+  router.add({http::verb::get, "/staff/players/:id", Require::staff(permission::players_read), one_player});
 }
 
 }  // namespace tessaron

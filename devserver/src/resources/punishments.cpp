@@ -1,15 +1,22 @@
 // Issuing and lifting punishments, warnings and notes:
 // POST /staff/players/:id with the action "create" or "revoke".
+#include <algorithm>
 #include <array>
 
+#include "body.hpp"
 #include "player_records.hpp"
-#include "resources.hpp"
 #include "services.hpp"
 
 namespace tessaron {
 namespace {
 
-constexpr std::size_t max_reason_characters = 4000;
+// The reason of a punishment or of its revocation; `missing` says which.
+TextField reason_field(std::string_view missing) {
+  return {.name = "reason",
+          .max_characters = 4000,
+          .missing = missing,
+          .too_long = "The reason is longer than 4000 characters."};
+}
 
 struct DurationChoice {
   std::string_view label;
@@ -21,27 +28,12 @@ constexpr std::array<DurationChoice, 6> duration_choices = {{{"10 minutes", 10 *
                                                              {"7 days", 7 * 24 * 3'600'000LL},
                                                              {"30 days", 30 * 24 * 3'600'000LL},
                                                              {"Permanent", 0}}};
-
-std::size_t characters(const std::string& text) {
-  std::size_t count = 0;
-  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
-  return count;
-}
-
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
-std::string required_reason(const json& body, const char* missing) {
-  const auto value = body.value("reason", json());
-  if (!value.is_string() || trimmed(value.get<std::string>()).empty()) bad_request(missing);
-  std::string reason = trimmed(value.get<std::string>());
-  if (characters(reason) > max_reason_characters) bad_request("The reason is longer than 4000 characters.");
-  return reason;
-}
+constexpr auto duration_labels = [] {
+  std::array<std::string_view, duration_choices.size()> labels{};
+  for (std::size_t i = 0; i < labels.size(); ++i) labels[i] = duration_choices[i].label;
+  return labels;
+}();
+constexpr std::array<std::string_view, 4> kinds = {"BAN", "MUTE", "WARN", "NOTE"};
 
 void require_account(Database& db, const std::string& id) {
   auto row = db.query("SELECT 1 FROM accounts WHERE id = ?", id);
@@ -58,34 +50,26 @@ ApiResponse create(RequestContext& ctx) {
   auto& s = ctx.services;
   const auto& caller = ctx.caller();
   const std::string& account = ctx.param("id");
-  const auto& body = ctx.body();
+  const BodyReader body(ctx.body());
   require_account(s.db, account);
 
-  const auto kind_value = body.value("kind", json());
-  const std::string kind = kind_value.is_string() ? kind_value.get<std::string>() : "";
-  if (kind != "BAN" && kind != "MUTE" && kind != "WARN" && kind != "NOTE") {
-    bad_request("The kind must be BAN, MUTE, WARN or NOTE.");
-  }
-  if (kind == "NOTE" ? !caller.can(players_notes) : !caller.can(punishments_create)) {
+  const std::string kind = body.one_of("kind", kinds);
+  if (kind == "NOTE" ? !caller.can(permission::players_notes) : !caller.can(permission::punishments_create)) {
     forbidden(kind == "NOTE" ? "You may not add notes to player accounts." : "You may not issue a " + kind + ".");
   }
-  const std::string reason = required_reason(body, "Enter a reason.");
+  const std::string reason = body.text(reason_field("Enter a reason."));
 
   const auto now = s.clock.now_ms();
   std::optional<std::string> duration;
   std::optional<std::int64_t> expires_at;
   bool permanent = false;
   if (kind == "BAN" || kind == "MUTE") {
-    const auto value = body.value("duration", json());
-    const std::string label = value.is_string() ? value.get<std::string>() : "";
-    const auto choice = std::find_if(duration_choices.begin(), duration_choices.end(),
-                                     [&](const DurationChoice& c) { return c.label == label; });
-    if (choice == duration_choices.end()) {
-      bad_request("The duration must be 10 minutes, 1 hour, 24 hours, 7 days, 30 days or Permanent.");
-    }
-    duration = std::string(choice->label);
-    permanent = choice->ms == 0;
-    if (!permanent) expires_at = now + choice->ms;
+    const std::string label = body.one_of("duration", duration_labels);
+    const auto& choice = *std::find_if(duration_choices.begin(), duration_choices.end(),
+                                       [&](const DurationChoice& c) { return c.label == label; });
+    duration = label;
+    permanent = choice.ms == 0;
+    if (!permanent) expires_at = now + choice.ms;
   }
 
   Transaction transaction(s.db);
@@ -104,47 +88,37 @@ ApiResponse create(RequestContext& ctx) {
   return ApiResponse::of({{"record", record_by_id(s.db, id)}}, http::status::created);
 }
 
-std::optional<std::int64_t> record_id_of(const json& body) {
-  const auto value = body.value("recordId", json());
-  if (value.is_number_integer()) return value.get<std::int64_t>();
-  if (!value.is_string()) return std::nullopt;
-  const std::string text = value.get<std::string>();
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  return std::stoll(text);
-}
-
 ApiResponse revoke(RequestContext& ctx) {
   auto& s = ctx.services;
   const auto& caller = ctx.caller();
   const std::string& account = ctx.param("id");
-  const auto& body = ctx.body();
+  const BodyReader body(ctx.body());
   require_account(s.db, account);
-  const auto record_id = record_id_of(body);
-  if (!record_id) bad_request("Name the record to revoke in recordId.");
-  const std::string reason = required_reason(body, "Enter a reason for the revocation.");
+  const auto record_id = body.id("recordId", "Name the record to revoke in recordId.");
+  const std::string reason = body.text(reason_field("Enter a reason for the revocation."));
 
   const auto now = s.clock.now_ms();
   {
     auto row = s.db.query(
         std::string("SELECT ") + record_in_force_sql + " FROM player_records r WHERE r.id = ?2 AND r.account_id = ?3",
-        now, *record_id, account);
+        now, record_id, account);
     if (!row.next()) not_found("There is no such record on this account.");
     if (row.integer(0) == 0) conflict("Only an active BAN or MUTE can be revoked.");
   }
   // The record stays; it only gains its revocation.
   s.db.query("UPDATE player_records SET revoked_at = ?, revoked_by = ?, revoke_reason = ? WHERE id = ?", now,
-             caller.username, reason, *record_id)
+             caller.username, reason, record_id)
       .run();
-  return ApiResponse::of({{"record", record_by_id(s.db, *record_id)}});
+  return ApiResponse::of({{"record", record_by_id(s.db, record_id)}});
 }
 
 }  // namespace
 
 void register_punishments(Router& router) {
-  Route issue{http::verb::post, "/staff/players/:id", Require::staff(players_read), create};
+  Route issue{http::verb::post, "/staff/players/:id", Require::staff(permission::players_read), create};
   issue.action = "create";
   router.add(std::move(issue));
-  Route lift{http::verb::post, "/staff/players/:id", Require::staff(punishments_revoke), revoke};
+  Route lift{http::verb::post, "/staff/players/:id", Require::staff(permission::punishments_revoke), revoke};
   lift.action = "revoke";
   router.add(std::move(lift));
 }

@@ -1,5 +1,6 @@
 #pragma once
-#include <array>
+// The demo data: one seed file a resource family beside this one, run in the
+// order seed.cpp lists them.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,7 +9,6 @@ namespace tessaron {
 
 class Database;
 
-inline constexpr std::array<std::string_view, 4> demo_usernames = {"admin", "moderator", "support", "visitor"};
 inline constexpr std::string_view demo_email_domain = "example.net";
 
 // Fills empty tables with the demo data: roles and permissions, the four demo
@@ -21,9 +21,5 @@ void set_demo_passwords(Database& db, const std::string& password);
 // Empties every table and seeds afresh, in one transaction.
 void reset_demo_data(Database& db, const std::string& password, std::int64_t now_ms);
 bool database_is_empty(Database& db);
-
-// Seeds the player accounts, their records, statistics, tickets and reports
-// (seed_players.cpp). Needs the demo accounts in place.
-void seed_players(Database& db, std::int64_t now_ms);
 
 }  // namespace tessaron

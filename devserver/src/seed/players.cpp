@@ -1,48 +1,20 @@
 // The demo's player accounts: a few hundred, from a fixed random seed, with
 // every kind of record the punishment manager distinguishes.
 #include <cctype>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "database.hpp"
 #include "seed.hpp"
+#include "seeding.hpp"
 
 namespace tessaron {
 namespace {
 
-constexpr std::int64_t minute = 60'000;
-constexpr std::int64_t hour = 60 * minute;
-constexpr std::int64_t day = 24 * hour;
-
-// splitmix64: the same sequence on every platform and standard library.
-class SeedRandom {
- public:
-  explicit SeedRandom(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  std::int64_t below(std::int64_t bound) { return static_cast<std::int64_t>(next() % static_cast<std::uint64_t>(bound)); }
-  bool chance(int percent) { return below(100) < percent; }
-  template <class T>
-  const T& pick(const std::vector<T>& items) { return items[static_cast<std::size_t>(below(static_cast<std::int64_t>(items.size())))]; }
-  std::string uuid() {
-    const std::uint64_t a = next(), b = next();
-    char text[40];
-    std::snprintf(text, sizeof text, "%08x-%04x-4%03x-%04x-%012llx", static_cast<unsigned>(a >> 32),
-                  static_cast<unsigned>((a >> 16) & 0xffff), static_cast<unsigned>(a & 0xfff),
-                  static_cast<unsigned>(0x8000 | ((b >> 48) & 0x3fff)),
-                  static_cast<unsigned long long>(b & 0xffffffffffffULL));
-    return text;
-  }
-
- private:
-  std::uint64_t state_;
-};
+constexpr std::int64_t minute = seed_minute;
+constexpr std::int64_t hour = seed_hour;
+constexpr std::int64_t day = seed_day;
 
 const std::vector<std::string> name_starts = {
     "Ash",   "Blaze", "Crafty", "Dusk",  "Ember",  "Frost", "Grim",  "Hollow", "Iron",
@@ -193,39 +165,13 @@ void seed_metrics(Database& db, SeedRandom& random, const std::string& account) 
       .run();
 }
 
-void seed_cases(Database& db, SeedRandom& random, const std::vector<std::string>& players, std::int64_t now) {
-  const std::vector<std::string> subjects = {"Lost items after the restart", "Cannot link my Minecraft account",
-                                             "Ban appeal", "Payment not received", "Griefed base on Survival"};
-  const std::vector<std::string> ticket_states = {"OPEN", "IN PROGRESS", "WAITING FOR PLAYER", "RESOLVED", "CLOSED"};
-  for (int i = 0; i < 14; ++i) {
-    const std::string account = random.pick(players);
-    const std::string subject = random.pick(subjects);
-    const std::string status = i < 7 ? ticket_states[i % 3] : random.pick(ticket_states);
-    const std::int64_t created = now - random.below(20 * day);
-    db.query("INSERT INTO tickets (id, account_id, subject, status, created_at) VALUES (?, ?, ?, ?, ?)", 1001 + i,
-             account, subject, status, created)
-        .run();
-  }
-  const std::vector<std::string> report_reasons = {"Cheating", "Chat abuse", "Griefing", "Scamming"};
-  const std::vector<std::string> report_states = {"OPEN", "INVESTIGATING", "RESOLVED", "DISMISSED"};
-  for (int i = 0; i < 11; ++i) {
-    const std::string reporter = random.pick(players);
-    const std::string target = random.pick(players);
-    const std::string reason = random.pick(report_reasons);
-    const std::string status = i < 5 ? report_states[i % 2] : random.pick(report_states);
-    const std::int64_t created = now - random.below(10 * day);
-    db.query("INSERT INTO reports (id, reporter_id, target_id, reason, status, created_at) VALUES (?, ?, ?, ?, ?, ?)",
-             2001 + i, reporter, target, reason, status, created)
-        .run();
-  }
-}
-
 }  // namespace
 
-void seed_players(Database& db, std::int64_t now_ms) {
-  SeedRandom random(0x7e55a201);
+void seed_players(SeedContext& seed) {
+  auto& db = seed.db;
+  auto& random = seed.random;
+  const auto now_ms = seed.now_ms;
   RecordWriter writer(db, random, now_ms);
-  std::vector<std::string> ids;
   for (std::size_t i = 0; i < name_starts.size() * name_ends.size(); ++i) {
     std::string name = name_starts[i % name_starts.size()] + name_ends[i / name_starts.size()];
     if (random.chance(30)) name += std::to_string(random.below(100));
@@ -248,12 +194,11 @@ void seed_players(Database& db, std::int64_t now_ms) {
           "game_connection) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
           id, name, email, rank, joined, language, uuid, minecraft_name, connection)
         .run();
-    db.query("INSERT INTO account_roles (account_id, role_id) VALUES (?, 4)", id).run();
+    db.query("INSERT INTO account_roles (account_id, role_id) VALUES (?, ?)", id, static_cast<int>(player_role)).run();
     if (linked && random.chance(85)) seed_metrics(db, random, id);
     seed_records(writer, random, id, i);
-    ids.push_back(id);
+    seed.player_ids.push_back(id);
   }
-  seed_cases(db, random, ids, now_ms);
 }
 
 }  // namespace tessaron

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+
+#include "body.hpp"
+
+namespace tessaron {
+namespace {
+
+// What a reader gave back, or the sentence it refused with.
+std::string outcome(const std::function<std::string()>& read) {
+  try {
+    return "= " + read();
+  } catch (const HttpError& refusal) {
+    EXPECT_EQ(refusal.status, http::status::bad_request);
+    return "! " + std::string(refusal.what());
+  }
+}
+
+std::string shown(const std::optional<std::string>& text) { return text ? "\"" + *text + "\"" : "none"; }
+std::string shown(const std::optional<std::int64_t>& number) { return number ? std::to_string(*number) : "none"; }
+
+struct Case {
+  json body;
+  std::string expected;
+};
+
+void check(const std::vector<Case>& cases, const std::function<std::string(const BodyReader&)>& read) {
+  for (const auto& c : cases) {
+    const BodyReader body(c.body);
+    EXPECT_EQ(outcome([&] { return read(body); }), c.expected) << c.body;
+  }
+}
+
+TEST(BodyReader, RequiredTextIsTrimmedLimitedInCharactersAndNamedWhenMissing) {
+  check({{{{"subject", "  Lost items \n"}}, "= Lost items"},
+         {{{"subject", "Ünïcödé"}}, "= Ünïcödé"},
+         {{{"subject", std::string(10, 'x')}}, "= xxxxxxxxxx"},
+         {{{"subject", "ÄÄÄÄÄÄÄÄÄÄ"}}, "= ÄÄÄÄÄÄÄÄÄÄ"},  // ten characters, twenty bytes
+         {{{"subject", std::string(11, 'x')}}, "! The subject is too long."},
+         {json::object(), "! Enter the subject."},
+         {{{"subject", nullptr}}, "! Enter the subject."},
+         {{{"subject", " \t\r\n"}}, "! Enter the subject."},
+         {{{"subject", 42}}, "! The subject must be a text."},
+         {{{"subject", json::array({"x"})}}, "! The subject must be a text."}},
+        [](const BodyReader& body) { return body.text({"subject", 10}); });
+  check({{json::object(), "! Enter a reason."}, {{{"reason", std::string(11, 'r')}}, "! At most 10 characters."}},
+        [](const BodyReader& body) { return body.text({"reason", 10, "Enter a reason.", "At most 10 characters."}); });
+  check({{{{"password", "  secret "}}, "=   secret "}}, [](const BodyReader& body) {
+    return body.text({.name = "password", .max_characters = 10, .trim = false});
+  });
+}
+
+TEST(BodyReader, OptionalTextIsNoneWhenAbsentNullOrBlank) {
+  check({{json::object(), "= none"},
+         {{{"device", nullptr}}, "= none"},
+         {{{"device", "   "}}, "= none"},
+         {{{"device", " Laptop "}}, "= \"Laptop\""},
+         {{{"device", false}}, "! The device must be a text."},
+         {{{"device", "1234567"}}, "! The device is too long."}},
+        [](const BodyReader& body) { return shown(body.optional_text({"device", 6})); });
+}
+
+TEST(BodyReader, OneOfTakesOnlyAChoiceAsWritten) {
+  constexpr std::array<std::string_view, 3> states = {"OPEN", "IN PROGRESS", "CLOSED"};
+  check({{{{"status", "IN PROGRESS"}}, "= IN PROGRESS"},
+         {{{"status", "open"}}, "! The status must be OPEN, IN PROGRESS or CLOSED."},
+         {{{"status", " OPEN"}}, "! The status must be OPEN, IN PROGRESS or CLOSED."},
+         {{{"status", 1}}, "! The status must be OPEN, IN PROGRESS or CLOSED."},
+         {json::object(), "! The status must be OPEN, IN PROGRESS or CLOSED."}},
+        [&](const BodyReader& body) { return body.one_of("status", states); });
+  check({{json::object(), "= none"}, {{{"status", nullptr}}, "= none"}, {{{"status", "CLOSED"}}, "= \"CLOSED\""}},
+        [&](const BodyReader& body) { return shown(body.optional_one_of("status", states)); });
+}
+
+TEST(BodyReader, IdIsAPositiveWholeNumberOrItsDigits) {
+  check({{{{"recordId", 17}}, "= 17"},
+         {{{"recordId", "17"}}, "= 17"},
+         {{{"recordId", "999999999999999999"}}, "= 999999999999999999"},
+         {{{"recordId", 0}}, "! The recordId must be the id of a record."},
+         {{{"recordId", "0"}}, "! The recordId must be the id of a record."},
+         {{{"recordId", -3}}, "! The recordId must be the id of a record."},
+         {{{"recordId", 1.5}}, "! The recordId must be the id of a record."},
+         {{{"recordId", 18446744073709551615ULL}}, "! The recordId must be the id of a record."},
+         {{{"recordId", "1000000000000000000"}}, "! The recordId must be the id of a record."},
+         {{{"recordId", "17a"}}, "! The recordId must be the id of a record."},
+         {{{"recordId", "-3"}}, "! The recordId must be the id of a record."},
+         {{{"recordId", ""}}, "! The recordId must be the id of a record."},
+         {json::object(), "! The recordId must be the id of a record."}},
+        [](const BodyReader& body) { return std::to_string(body.id("recordId")); });
+  check({{json::object(), "! Name the record."}},
+        [](const BodyReader& body) { return std::to_string(body.id("recordId", "Name the record.")); });
+}
+
+TEST(BodyReader, WholeNumberStaysInItsRangeWithoutWrapping) {
+  check({{{{"count", 1}}, "= 1"},
+         {{{"count", 100}}, "= 100"},
+         {{{"count", 0}}, "! The count must be a whole number from 1 to 100."},
+         {{{"count", 101}}, "! The count must be a whole number from 1 to 100."},
+         {{{"count", 4294967297ULL}}, "! The count must be a whole number from 1 to 100."},
+         {{{"count", 18446744073709551615ULL}}, "! The count must be a whole number from 1 to 100."},
+         {{{"count", 2.0}}, "! The count must be a whole number from 1 to 100."},
+         {{{"count", "5"}}, "! The count must be a whole number from 1 to 100."},
+         {json::object(), "! The count must be a whole number from 1 to 100."}},
+        [](const BodyReader& body) { return std::to_string(body.whole_number("count", 1, 100)); });
+  check({{json::object(), "= none"}, {{{"count", nullptr}}, "= none"}, {{{"count", 7}}, "= 7"}},
+        [](const BodyReader& body) { return shown(body.optional_whole_number("count", 1, 100)); });
+}
+
+}  // namespace
+}  // namespace tessaron
