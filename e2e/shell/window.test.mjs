@@ -88,15 +88,17 @@ test('the released shell opens its window, holds its limits, shows the page and 
     // and its stylesheet were painted (the exact colour is checked below).
     await expectOnScreen(insideView(opened, { corners: true }), isDark, 'the served page painted in the view');
 
+    // The minimum is the page's 1000x700 with the menu bar on top of it
+    // (the automation build's test below reads the page's own size).
     await resizeWindow(env, id, 800, 600);
-    await waitForGeometry(env, id, (g) => g.width === 1000 && g.height === 700, 'the 1000x700 minimum');
+    const minimum = await waitForGeometry(env, id, (g) => g.width === 1000 && g.height > 700 && g.height < 800, 'the minimum');
 
     // F11 is the View menu's Fullscreen: the page declines the key and the
     // menu's shortcut takes it.
     await pressKeys(env, id, 'F11');
     await waitForGeometry(env, id, (g) => g.width === screenSize.width && g.height === screenSize.height, 'full screen');
     await pressKeys(env, id, 'F11');
-    await waitForGeometry(env, id, (g) => g.width === 1000 && g.height === 700, 'the window back from full screen');
+    await waitForGeometry(env, id, (g) => g.width === 1000 && g.height === minimum.height, 'the window back from full screen');
 
     // The menu bar from the keyboard: F10, then the application menu's first
     // item, About.
@@ -340,6 +342,21 @@ describe('the automation build under WebDriver', { skip: !automationBinary }, ()
     assert.deepEqual(readdirSync(downloads).sort(), downloadsOf.map(({ file }) => file).sort());
     for (const { bytes, file } of downloadsOf) assert.deepEqual(readFileSync(join(downloads, file)), bytes, file);
     assert.deepEqual(await pageState(), keptPage, 'the page stayed in the window');
+  });
+
+  it('gives the page all of the 1000x700 minimum, the menu bar coming on top', async () => {
+    await resizeWindow(screen.env, id, 800, 600);
+    await waitForGeometry(screen.env, id, (g) => g.width === 1000 && g.height < 800, 'the minimum');
+    let viewport;
+    await poll(
+      async () => {
+        viewport = await driver.executeScript('return [window.innerWidth, window.innerHeight]');
+        return viewport[0] === 1000 && viewport[1] === 700;
+      },
+      { timeout: 5000, what: 'the page at 1000x700' },
+    ).catch((error) => {
+      throw new Error(`${error.message}; the page has ${viewport.join('x')}`);
+    });
   });
 
   it('ends, helpers and all, when WebDriver closes its view', async () => {

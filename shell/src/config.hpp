@@ -21,7 +21,7 @@ struct Window {
   std::string_view title;
   int width;  // inner (content) area, logical pixels
   int height;
-  int min_width;
+  int min_width;  // the page's least area; a menu bar inside the window comes on top
   int min_height;
   bool resizable;
   bool centred;

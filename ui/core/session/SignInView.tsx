@@ -24,10 +24,22 @@ const styles = {
     display: 'flex',
     flexDirection: 'column',
     gap: '16px',
+    // The console's own type size, so that the subtitle keeps to one line.
+    fontSize: '13px',
   },
   title: { margin: 0, letterSpacing: '4px' },
   subtitle: { margin: 0, color: '#9aaec8' },
-  input: { display: 'block', width: '100%', padding: '10px', marginTop: '6px' },
+  // The console's field look rather than the browser's grey.
+  input: {
+    display: 'block',
+    width: '100%',
+    padding: '10px',
+    marginTop: '6px',
+    color: '#dce3ed',
+    background: '#12161c',
+    border: '1px solid #394352',
+    borderRadius: '5px',
+  },
   alert: { margin: 0, color: '#ff9b9b' },
   submit: {
     padding: '12px',

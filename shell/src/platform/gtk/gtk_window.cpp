@@ -68,10 +68,6 @@ gboolean keep_page_in_view(WebKitWebView*, WebKitPolicyDecision* decision, WebKi
 void apply_window_settings(GtkWindow* window, const config::Window& settings) {
   gtk_window_set_title(window, std::string(settings.title).c_str());
   gtk_window_set_default_size(window, settings.width, settings.height);
-  GdkGeometry minimum{};
-  minimum.min_width = settings.min_width;
-  minimum.min_height = settings.min_height;
-  gtk_window_set_geometry_hints(window, nullptr, &minimum, GDK_HINT_MIN_SIZE);
   gtk_window_set_resizable(window, settings.resizable);
   if (settings.centred) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   if (settings.maximised_at_start) gtk_window_maximize(window);
@@ -97,12 +93,16 @@ Result<MainWindow> create_main_window(const Context& context, WebKitWebContext* 
                         [](gpointer guard, GClosure*) { delete static_cast<NavigationGuard*>(guard); },
                         GConnectFlags(0));
 
+  const auto& settings = context.config.main_window;
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  apply_window_settings(window, context.config.main_window);
+  apply_window_settings(window, settings);
   gtk_window_set_icon(window, icon.get());
   gtk_window_set_default_icon(icon.get());
   g_signal_connect(window, "key-press-event", G_CALLBACK(deliver_key_to_page_first), nullptr);
 
+  // The minimum is the page's: asked of the view rather than hinted to the
+  // window, so that the menu bar above it comes on top of it.
+  gtk_widget_set_size_request(GTK_WIDGET(view), settings.min_width, settings.min_height);
   auto* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(column), build_menu_bar(window, view, context), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(view), TRUE, TRUE, 0);
