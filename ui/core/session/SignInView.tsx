@@ -1,12 +1,15 @@
 // The sign-in view. It carries its own fixed look and uses none of the
 // core stylesheet's classes.
 import type { CSSProperties } from 'preact';
+import { useLayoutEffect, useRef } from 'preact/hooks';
+import { focusDropped } from '../focus/focus';
 
 const SYSTEM_FONT = "system-ui, -apple-system, BlinkMacSystemFont, 'Segoe UI', sans-serif";
 
 const styles = {
   screen: {
     height: '100%',
+    flexDirection: 'row',
     display: 'flex',
     alignItems: 'center',
     justifyContent: 'center',
@@ -48,19 +51,34 @@ export interface SignInViewProps {
   onSubmit: () => void;
 }
 
+/**
+ * Opens on the login field. The submit button is disabled while a sign-in
+ * runs, which drops the focus; once it has failed, the focus comes back to
+ * the password field, emptied for the next try.
+ */
 export function SignInView({ login, password, message, busy, onLogin, onPassword, onSubmit }: SignInViewProps) {
+  const form = useRef<HTMLFormElement>(null);
+  const loginField = useRef<HTMLInputElement>(null);
+  const passwordField = useRef<HTMLInputElement>(null);
+
+  useLayoutEffect(() => loginField.current!.focus(), []);
+  useLayoutEffect(() => {
+    if (!busy && focusDropped(form.current!)) passwordField.current!.focus();
+  }, [busy]);
+
   const submit = (event: Event) => {
     event.preventDefault();
     onSubmit();
   };
   return (
-    <div style={styles.screen}>
-      <form style={styles.form} onSubmit={submit}>
+    <main style={styles.screen}>
+      <form ref={form} style={styles.form} onSubmit={submit}>
         <h1 style={styles.title}>TESSARON</h1>
         <p style={styles.subtitle}>Staff authentication · VELMORA Core</p>
         <label>
           Username or email
           <input
+            ref={loginField}
             style={styles.input}
             type="text"
             required
@@ -72,6 +90,7 @@ export function SignInView({ login, password, message, busy, onLogin, onPassword
         <label>
           Password
           <input
+            ref={passwordField}
             style={styles.input}
             type="password"
             required
@@ -89,6 +108,6 @@ export function SignInView({ login, password, message, busy, onLogin, onPassword
           {busy ? 'Connecting…' : 'Sign in'}
         </button>
       </form>
-    </div>
+    </main>
   );
 }

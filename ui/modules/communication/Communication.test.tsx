@@ -21,7 +21,7 @@ async function showNotices(token = 'tok-1') {
     dialog,
     isOpen: () => dialog()?.open === true,
     open: async () => {
-      fireEvent.click(screen.getByRole('button', { name: 'Notifications' }));
+      fireEvent.click(screen.getByRole('button', { name: /^Notifications/ }));
       await elapse(0);
     },
     closeWith: async (way: 'button' | 'Escape') => {
