@@ -2,7 +2,6 @@
 // core stylesheet's classes.
 import type { CSSProperties } from 'preact';
 import { useLayoutEffect, useRef } from 'preact/hooks';
-import { focusDropped } from '../focus/focus';
 
 const SYSTEM_FONT = "system-ui, -apple-system, BlinkMacSystemFont, 'Segoe UI', sans-serif";
 
@@ -53,17 +52,18 @@ export interface SignInViewProps {
 
 /**
  * Opens on the login field. The submit button is disabled while a sign-in
- * runs, which drops the focus; once it has failed, the focus comes back to
+ * runs, which drops the focus; once an attempt has failed, the focus goes to
  * the password field, emptied for the next try.
  */
 export function SignInView({ login, password, message, busy, onLogin, onPassword, onSubmit }: SignInViewProps) {
-  const form = useRef<HTMLFormElement>(null);
   const loginField = useRef<HTMLInputElement>(null);
   const passwordField = useRef<HTMLInputElement>(null);
 
+  const wasBusy = useRef(busy);
   useLayoutEffect(() => loginField.current!.focus(), []);
   useLayoutEffect(() => {
-    if (!busy && focusDropped(form.current!)) passwordField.current!.focus();
+    if (wasBusy.current && !busy) passwordField.current!.focus();
+    wasBusy.current = busy;
   }, [busy]);
 
   const submit = (event: Event) => {
@@ -72,7 +72,7 @@ export function SignInView({ login, password, message, busy, onLogin, onPassword
   };
   return (
     <main style={styles.screen}>
-      <form ref={form} style={styles.form} onSubmit={submit}>
+      <form style={styles.form} onSubmit={submit}>
         <h1 style={styles.title}>TESSARON</h1>
         <p style={styles.subtitle}>Staff authentication · VELMORA Core</p>
         <label>

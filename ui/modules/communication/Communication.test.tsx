@@ -58,6 +58,19 @@ beforeEach(() => {
   backend = fakeBackend();
 });
 
+describe('the bell', () => {
+  it.each([
+    [0, 'Notifications'],
+    [1, 'Notifications, 1 unread'],
+    [12, 'Notifications, 12 unread'],
+  ])('with %i unread is named "%s"', async (count, name) => {
+    backend.answer(LOAD, unread(count));
+    await showNotices();
+    expect(document.querySelector('.com-bell')?.getAttribute('aria-label')).toBe(name);
+    expect(screen.getByRole('button', { name })).toBe(document.querySelector('.com-bell'));
+  });
+});
+
 /** The replies for a route, in turn; the last one repeats. */
 function on(route: string, ...queue: Reply[]) {
   backend.answerNext(route, ...queue.slice(0, -1));
