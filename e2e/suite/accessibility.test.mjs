@@ -15,8 +15,9 @@ t.scenario('every page, the account menu and every dialog have no critical or se
   await expectAccessible(t.ui, 'Sign-in');
   const ui = await signIn(t.driver, 'admin');
   for (const name of await ui.navEntries()) {
-    await ui.openModule(name);
-    await ui.find('.breadcrumb strong', { text: name });
+    // By the entry's name: the Ticket and Reports entries carry a count badge.
+    await (await ui.find('.sidebar nav .nav-item > span', { text: name })).click();
+    await ui.waitForText('.breadcrumb', `Workspace / ${name}`);
     await expectAccessible(ui, name);
   }
 
