@@ -57,10 +57,12 @@ function setContrastEmulation(driver, value) {
   return driver.sendDevToolsCommand('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-contrast', value }] });
 }
 
-/** Counts by impact of the violations' nodes, allowed exceptions left out. */
+/** Counts by impact of the violations' nodes, the allowed exceptions counted apart. */
 export function impactCounts(violations) {
-  const counts = Object.fromEntries(IMPACTS.map((impact) => [impact, 0]));
-  for (const { impact, nodes } of violations) counts[impact] += nodes.filter((node) => !node.allowed).length;
+  const counts = Object.fromEntries([...IMPACTS, 'allowed'].map((impact) => [impact, 0]));
+  for (const { impact, nodes } of violations) {
+    for (const node of nodes) counts[node.allowed ? 'allowed' : impact] += 1;
+  }
   return counts;
 }
 
