@@ -45,7 +45,7 @@ class PlayersUi extends Page {
 
   /** Waits until `name` is the tab marked as pressed. */
   waitForOpenTab(name) {
-    return this.waitForText(`${MODULE} button[aria-pressed="true"]`, name, { what: `the tab "${name}" to be open` });
+    return this.waitForText(`${MODULE} [role="tab"][aria-selected="true"]`, name, { what: `the tab "${name}" to be open` });
   }
 
   /**

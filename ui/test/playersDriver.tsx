@@ -6,7 +6,8 @@ import { elapse as wait } from './time';
 
 export function showPlayers({ query = '', token = 'staff-token' } = {}) {
   const view = renderModule(<Players query={query} />, { token });
-  const button = (name: string | RegExp) => screen.getByRole('button', { name });
+  // The account's and the career panel's tabs are pressed like buttons.
+  const button = (name: string | RegExp) => screen.queryByRole('button', { name }) ?? screen.getByRole('tab', { name });
   const dialog = () => screen.queryByRole('dialog');
 
   return {
@@ -18,14 +19,14 @@ export function showPlayers({ query = '', token = 'staff-token' } = {}) {
     openAccount: (name: string) => fireEvent.click(button(name)),
     press: (name: string | RegExp) => fireEvent.click(button(name)),
     button,
-    hasButton: (name: string | RegExp) => screen.queryByRole('button', { name }) !== null,
+    hasButton: (name: string | RegExp) => screen.queryByRole('button', { name }) !== null || screen.queryByRole('tab', { name }) !== null,
     dialog,
     typeReason: (text: string) => fireEvent.input(within(dialog()!).getByRole('textbox'), { target: { value: text } }),
     chooseDuration: (choice: string) =>
       fireEvent.change(within(dialog()!).getByRole('combobox'), { target: { value: choice } }),
     alerts: () => screen.queryAllByRole('alert').map((line) => line.textContent),
     rows: () => screen.queryAllByRole('row').slice(1).map((row) => row.querySelector('td')?.textContent),
-    openTab: () => screen.getAllByRole('button', { pressed: true })[0]?.textContent,
+    openTab: () => screen.getAllByRole('tab', { selected: true })[0]?.textContent,
     text: () => document.body.textContent ?? '',
     unmount: () => act(() => view.unmount()),
   };

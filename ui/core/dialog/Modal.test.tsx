@@ -47,6 +47,15 @@ describe('modal', () => {
     expect(screen.getByRole('dialog', { name: 'Title' })).toBe(dialog());
   });
 
+  it('opens as a modal, which makes the page behind it inert and hidden from assistive technology', () => {
+    const showModal = vi.spyOn(HTMLDialogElement.prototype, 'showModal');
+    const show = vi.spyOn(HTMLDialogElement.prototype, 'show');
+    open();
+    expect([showModal.mock.calls.length, show.mock.calls.length]).toEqual([1, 0]);
+    showModal.mockRestore();
+    show.mockRestore();
+  });
+
   it.each([
     [false, 'First'],
     [true, 'Reason'],

@@ -1,5 +1,6 @@
 import type { ComponentChildren } from 'preact';
 import { useLayoutEffect, useRef } from 'preact/hooks';
+import { focusDropped, focusTarget, returnFocus } from '../focus/focus';
 import './modal.css';
 
 const FOCUSABLE = 'button, [href], input, select, textarea, [tabindex]:not([tabindex="-1"])';
@@ -29,7 +30,9 @@ const focusables = (root: HTMLElement): HTMLElement[] =>
  * The console's modal dialog, open while it is mounted: the page behind it
  * inert, the focus on its `autofocus` element or else its first control,
  * Tab and Shift+Tab kept inside, Escape closing it unless it is busy, and
- * the focus back on the opener once it goes.
+ * the focus back on the opener once it goes (or, when the opener is gone or
+ * disabled, on the heading above it). A control inside that disables itself
+ * hands the focus to the dialog's heading rather than to the page.
  */
 export function Modal({ labelledBy, class: classes, panel, busy = false, onClose, children }: Props) {
   const dialog = useRef<HTMLDialogElement>(null);
@@ -43,9 +46,15 @@ export function Modal({ labelledBy, class: classes, panel, busy = false, onClose
     (element.querySelector<HTMLElement>('[autofocus]') ?? focusables(element)[0])?.focus();
     return () => {
       if (element.open) element.close();
-      if (opener instanceof HTMLElement && opener.isConnected) opener.focus();
+      returnFocus(opener);
     };
   }, []);
+
+  useLayoutEffect(() => {
+    const element = dialog.current!;
+    const heading = document.getElementById(labelledBy);
+    if (focusDropped(element) && heading) focusTarget(heading);
+  });
 
   const requestClose = (event: Event) => {
     event.preventDefault();

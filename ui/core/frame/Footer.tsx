@@ -11,7 +11,7 @@ export function Footer({ connection }: { connection: ConnectionState }) {
         Local development environment
       </span>
       <span>Quillmere Studio</span>
-      <span>
+      <span role="status">
         {/* Amber from the stylesheet unless connected. */}
         <span class="offline-dot" style={connection === 'connected' ? { background: CONNECTED_GREEN } : undefined} />
         {CONNECTION_LABELS[connection]}

@@ -170,7 +170,7 @@ describe('page lifecycle', () => {
 
   it('keeps the notices view across page changes: its poll runs on and its dialog stays open', async () => {
     const ui = await signedIn();
-    ui.press('Notifications');
+    ui.press(/^Notifications/);
     await wait();
     const notices = () => backend.count('/communication?notices=1');
     const before = notices();

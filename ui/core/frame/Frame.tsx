@@ -1,6 +1,7 @@
 import { RefreshCw } from 'lucide-preact';
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useDashboardPoll, useGameServerStatus } from '../dashboard/useLiveStatus';
+import { focusTarget } from '../focus/focus';
 import { hasPermission, useSession } from '../session/SessionContext';
 import { Footer } from './Footer';
 import { prefetchFrameViews } from './moduleLoader';
@@ -11,6 +12,7 @@ import { TopBar } from './TopBar';
 import { useToast } from './useToast';
 
 export const HELP_UNAVAILABLE = 'Documentation is not available yet.';
+export const CONTENT_ID = 'content';
 
 /**
  * The console frame of a signed-in staff member. It owns the navigation
@@ -27,6 +29,18 @@ export function Frame() {
   const server = useGameServerStatus(token, hasPermission(profile, 'servers.read'), refresh);
 
   useEffect(prefetchFrameViews, []);
+
+  // A session begins on the page heading, so that the next Tab goes on into the page.
+  const heading = useRef<HTMLHeadingElement>(null);
+  useLayoutEffect(() => {
+    if (heading.current) focusTarget(heading.current);
+  }, []);
+
+  const skipToContent = (event: Event) => {
+    event.preventDefault();
+    const target = heading.current ?? document.getElementById(CONTENT_ID);
+    if (target) focusTarget(target);
+  };
 
   if (!profile) return null;
 
@@ -46,6 +60,9 @@ export function Frame() {
 
   return (
     <div class="application">
+      <a class="skip-link" href={`#${CONTENT_ID}`} onClick={skipToContent}>
+        Skip to content
+      </a>
       <Sidebar
         profile={profile}
         current={current}
@@ -57,12 +74,16 @@ export function Frame() {
       <main>
         <TopBar current={current} filter={filter} onFilter={setFilter} onOpen={setCurrent} />
         {current === 'Chat' ? (
-          <div class="chat-page">{page}</div>
+          <div class="chat-page" id={CONTENT_ID} tabIndex={-1}>
+            {page}
+          </div>
         ) : (
-          <section class="content">
+          <section class="content" id={CONTENT_ID}>
             <div class="page-heading">
               <div>
-                <h1>{current}</h1>
+                <h1 ref={heading} tabIndex={-1}>
+                  {current}
+                </h1>
                 <p>{describeModule(current)}</p>
               </div>
               <button type="button" class="secondary" onClick={() => setRefresh((count) => count + 1)}>
@@ -75,11 +96,10 @@ export function Frame() {
         )}
         <Footer connection={live.connection} />
       </main>
-      {toast && (
-        <div class="toast" role="status">
-          {toast}
-        </div>
-      )}
+      {/* The live region stays while empty, so that each new text is announced. */}
+      <div class="toast-region" role="status">
+        {toast && <div class="toast">{toast}</div>}
+      </div>
     </div>
   );
 }

@@ -22,6 +22,7 @@ export function TopBar({ current, filter, onFilter, onOpen }: TopBarProps) {
             <Search size={16} aria-hidden="true" />
             <input
               type="text"
+              aria-label="Filter visible data"
               placeholder="Filter visible data..."
               value={filter}
               onInput={(event) => onFilter(event.currentTarget.value)}

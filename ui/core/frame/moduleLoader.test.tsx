@@ -1,4 +1,4 @@
-import { screen } from '@testing-library/preact';
+import { screen, within } from '@testing-library/preact';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { consoleBackend } from '../../test/consoleBackend';
 import { showConsole, wait } from '../../test/consoleDriver';
@@ -49,7 +49,7 @@ async function loaded() {
   await wait();
 }
 
-const content = () => document.querySelector('.content')!;
+const content = () => document.querySelector<HTMLElement>('.content')!;
 
 // The loader keeps a view once it has loaded and forgets a failure, so the
 // tests below leave the infrastructure view unloaded until the last one.
@@ -92,10 +92,10 @@ it('shows a failed load in the view’s place, keeps the frame usable and loads 
   const logsLoad = loads.step('Infrastructure');
   ui.open('Logs');
   await loaded();
-  const loading = screen.getByRole('status');
+  const loading = within(content()).getByRole('status');
   expect([loading.textContent, loading.className]).toEqual(['Loading…', 'module-loading']);
   logsLoad.ok();
   await loaded();
   expect(ui.text()).toContain('infrastructure logs');
-  expect(screen.queryByRole('status')).toBeNull();
+  expect(within(content()).queryByRole('status')).toBeNull();
 });

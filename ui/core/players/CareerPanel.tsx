@@ -1,4 +1,5 @@
 import { useState } from 'preact/hooks';
+import { TabList, tabPanel } from '../focus/Tabs';
 import { failureText, useResource, useToken } from '../services';
 import { STATISTICS, statisticValue } from './formats';
 import { fetchMetrics, type PlayerMetrics } from './playersApi';
@@ -30,25 +31,21 @@ export function CareerPanel({ accountId, title }: { accountId: string; title: st
           {error}
         </p>
       )}
-      <div class="career-tabs" role="group" aria-label="Career tabs">
-        {CAREER_TABS.map((name) => (
-          <button type="button" key={name} aria-pressed={name === tab} onClick={() => setTab(name)}>
-            {name}
-          </button>
-        ))}
+      <TabList label="Career tabs" idPrefix="career-tab" names={CAREER_TABS} open={tab} onOpen={setTab} class="career-tabs" />
+      <div {...tabPanel('career-tab', tab)}>
+        {tab === 'Statistics' ? (
+          <div class="career-grid">
+            {STATISTICS.map(([key, label]) => (
+              <div class="career-tile" key={key}>
+                <small>{label}</small>
+                <strong>{statisticValue(key, metrics)}</strong>
+              </div>
+            ))}
+          </div>
+        ) : (
+          <p>Not available until game integration</p>
+        )}
       </div>
-      {tab === 'Statistics' ? (
-        <div class="career-grid">
-          {STATISTICS.map(([key, label]) => (
-            <div class="career-tile" key={key}>
-              <small>{label}</small>
-              <strong>{statisticValue(key, metrics)}</strong>
-            </div>
-          ))}
-        </div>
-      ) : (
-        <p>Not available until game integration</p>
-      )}
     </div>
   );
 }

@@ -1,3 +1,6 @@
+import { useLayoutEffect, useRef } from 'preact/hooks';
+import { focusTarget } from '../focus/focus';
+import { TabList, tabPanel } from '../focus/Tabs';
 import { PunishmentManager } from '../punishments/PunishmentManager';
 import { CareerPanel } from './CareerPanel';
 import { PlayerOverview } from './PlayerOverview';
@@ -16,6 +19,8 @@ interface Props {
 /** One open account: its tabs and the actions the list answer allows. */
 export function PlayerAccount({ directory, accountId, player, title }: Props) {
   const { list, account, tab, submitting } = directory;
+  const heading = useRef<HTMLHeadingElement>(null);
+  useLayoutEffect(() => focusTarget(heading.current!), [accountId]);
   return (
     <>
       <div class="player-filters">
@@ -23,14 +28,18 @@ export function PlayerAccount({ directory, accountId, player, title }: Props) {
           ← Back to players
         </button>
       </div>
-      <h2 class="player-title">{title}</h2>
-      <div class="player-filters" role="group" aria-label="Account tabs">
-        {TABS.map((name) => (
-          <button type="button" key={name} class="secondary" aria-pressed={name === tab} onClick={() => directory.setTab(name)}>
-            {name}
-          </button>
-        ))}
-      </div>
+      <h2 class="player-title" ref={heading} tabIndex={-1}>
+        {title}
+      </h2>
+      <TabList
+        label="Account tabs"
+        idPrefix="player-tab"
+        names={TABS}
+        open={tab}
+        onOpen={directory.setTab}
+        class="player-filters"
+        tabClass="secondary"
+      />
       {(list.canCreate || list.canNote) && (
         <div class="player-filters" role="group" aria-label="Actions">
           {list.canCreate &&
@@ -46,7 +55,7 @@ export function PlayerAccount({ directory, accountId, player, title }: Props) {
           )}
         </div>
       )}
-      <div class="player-tab-content">
+      <div class="player-tab-content" {...tabPanel('player-tab', tab)}>
         {tab === 'Overview' && <PlayerOverview accountId={accountId} player={player} account={account} />}
         {tab === 'Statistics' && <CareerPanel key={accountId} accountId={accountId} title={title} />}
         {tab === 'Punishments' && (

@@ -1,3 +1,5 @@
+import { useLayoutEffect, useRef } from 'preact/hooks';
+import { useRovingFocus } from '../focus/useRovingFocus';
 import { localDateTime } from './formats';
 import type { PlayerSummary } from './playersApi';
 
@@ -6,10 +8,26 @@ interface Props {
   onSearch: (text: string) => void;
   players: PlayerSummary[];
   onSelect: (accountId: string) => void;
+  /** The account just left: its row takes the focus when the list comes back. */
+  returnTo?: string;
 }
 
-/** The search box, the matching accounts and their count. */
-export function PlayerTable({ search, onSearch, players, onSelect }: Props) {
+/**
+ * The search box, the matching accounts and their count. The rows are one
+ * Tab stop: the arrow keys, Home and End move between the rows' name
+ * buttons, and Enter on one opens its account.
+ */
+export function PlayerTable({ search, onSearch, players, onSelect, returnTo = '' }: Props) {
+  const ids = players.map((player) => player.id);
+  const roving = useRovingFocus(ids, 'vertical');
+  const rows = useRef<HTMLTableSectionElement>(null);
+
+  useLayoutEffect(() => {
+    if (returnTo === '') return;
+    const index = ids.indexOf(returnTo);
+    if (index >= 0) rows.current?.querySelectorAll<HTMLElement>('[data-roving-item]')[index]?.focus();
+  }, []);
+
   return (
     <>
       <div class="player-filters">
@@ -33,11 +51,11 @@ export function PlayerTable({ search, onSearch, players, onSelect }: Props) {
               <th>Registered</th>
             </tr>
           </thead>
-          <tbody>
+          <tbody ref={rows} {...roving.groupProps}>
             {players.map((player) => (
               <tr key={player.id} onClick={() => onSelect(player.id)}>
                 <td>
-                  <button type="button" class="secondary">
+                  <button type="button" class="secondary" {...roving.itemProps(player.id)}>
                     {player.name}
                   </button>
                 </td>
@@ -50,7 +68,9 @@ export function PlayerTable({ search, onSearch, players, onSelect }: Props) {
           </tbody>
         </table>
       </div>
-      <p class="player-count">{players.length} results (max 200 per search)</p>
+      <p class="player-count" role="status">
+        {players.length} results (max 200 per search)
+      </p>
     </>
   );
 }

@@ -32,6 +32,7 @@ export function Players({ query }: { query: string }) {
             onSearch={directory.setSearch}
             players={list.players}
             onSelect={directory.selectAccount}
+            returnTo={directory.left}
           />
         ) : (
           <PlayerAccount directory={directory} accountId={selected} player={player} title={title} />

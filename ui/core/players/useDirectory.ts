@@ -26,6 +26,8 @@ export function useDirectory(query: string) {
   const token = useToken();
   const [search, setSearch] = useState('');
   const [selected, setSelected] = useState('');
+  // The account last left through "← Back to players", whose row takes the focus.
+  const [left, setLeft] = useState('');
   const [tab, setTab] = useState<Tab>('Overview');
   const [dialogKind, setDialogKind] = useState<RecordKind | ''>('');
   const [duration, setDuration] = useState('24 hours');
@@ -72,6 +74,7 @@ export function useDirectory(query: string) {
     setSearch,
     list: list.data,
     selected,
+    left,
     account: account.data,
     tab,
     setTab,
@@ -87,6 +90,7 @@ export function useDirectory(query: string) {
       setTab('Overview');
     },
     backToList() {
+      setLeft(selected);
       changeSelection('');
       setDialogKind('');
     },

@@ -1,12 +1,14 @@
 // The sign-in view. It carries its own fixed look and uses none of the
 // core stylesheet's classes.
 import type { CSSProperties } from 'preact';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 
 const SYSTEM_FONT = "system-ui, -apple-system, BlinkMacSystemFont, 'Segoe UI', sans-serif";
 
 const styles = {
   screen: {
     height: '100%',
+    flexDirection: 'row',
     display: 'flex',
     alignItems: 'center',
     justifyContent: 'center',
@@ -60,19 +62,35 @@ export interface SignInViewProps {
   onSubmit: () => void;
 }
 
+/**
+ * Opens on the login field. The submit button is disabled while a sign-in
+ * runs, which drops the focus; once an attempt has failed, the focus goes to
+ * the password field, emptied for the next try.
+ */
 export function SignInView({ login, password, message, busy, onLogin, onPassword, onSubmit }: SignInViewProps) {
+  const loginField = useRef<HTMLInputElement>(null);
+  const passwordField = useRef<HTMLInputElement>(null);
+
+  const wasBusy = useRef(busy);
+  useLayoutEffect(() => loginField.current!.focus(), []);
+  useLayoutEffect(() => {
+    if (wasBusy.current && !busy) passwordField.current!.focus();
+    wasBusy.current = busy;
+  }, [busy]);
+
   const submit = (event: Event) => {
     event.preventDefault();
     onSubmit();
   };
   return (
-    <div style={styles.screen}>
+    <main style={styles.screen}>
       <form style={styles.form} onSubmit={submit}>
         <h1 style={styles.title}>TESSARON</h1>
         <p style={styles.subtitle}>Staff authentication · VELMORA Core</p>
         <label>
           Username or email
           <input
+            ref={loginField}
             style={styles.input}
             type="text"
             required
@@ -84,6 +102,7 @@ export function SignInView({ login, password, message, busy, onLogin, onPassword
         <label>
           Password
           <input
+            ref={passwordField}
             style={styles.input}
             type="password"
             required
@@ -101,6 +120,6 @@ export function SignInView({ login, password, message, busy, onLogin, onPassword
           {busy ? 'Connecting…' : 'Sign in'}
         </button>
       </form>
-    </div>
+    </main>
   );
 }

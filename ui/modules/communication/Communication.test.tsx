@@ -21,7 +21,7 @@ async function showNotices(token = 'tok-1') {
     dialog,
     isOpen: () => dialog()?.open === true,
     open: async () => {
-      fireEvent.click(screen.getByRole('button', { name: 'Notifications' }));
+      fireEvent.click(screen.getByRole('button', { name: /^Notifications/ }));
       await elapse(0);
     },
     closeWith: async (way: 'button' | 'Escape') => {
@@ -56,6 +56,19 @@ let backend: FakeBackend;
 useFakeTime();
 beforeEach(() => {
   backend = fakeBackend();
+});
+
+describe('the bell', () => {
+  it.each([
+    [0, 'Notifications'],
+    [1, 'Notifications, 1 unread'],
+    [12, 'Notifications, 12 unread'],
+  ])('with %i unread is named "%s"', async (count, name) => {
+    backend.answer(LOAD, unread(count));
+    await showNotices();
+    expect(document.querySelector('.com-bell')?.getAttribute('aria-label')).toBe(name);
+    expect(screen.getByRole('button', { name })).toBe(document.querySelector('.com-bell'));
+  });
 });
 
 /** The replies for a route, in turn; the last one repeats. */

@@ -17,6 +17,9 @@ const Bell = icon('bell', [
   ],
 ]);
 
+/** The bell's name for assistive technology, with the unread count when there is one. */
+export const bellName = (unread: number) => (unread > 0 ? `Notifications, ${unread} unread` : 'Notifications');
+
 const LOAD_FAILED = 'Notifications could not be loaded.';
 const MARK_FAILED = 'Notifications could not be marked as read.';
 
@@ -50,12 +53,16 @@ export default function Communication() {
         type="button"
         class="icon-button com-bell"
         title="Notifications"
-        aria-label="Notifications"
+        aria-label={bellName(unread)}
         aria-haspopup="dialog"
         onClick={() => setOpen(true)}
       >
         <Bell size={18} aria-hidden="true" />
-        {unread > 0 && <span class="com-badge">{unread}</span>}
+        {unread > 0 && (
+          <span class="com-badge" aria-hidden="true">
+            {unread}
+          </span>
+        )}
       </button>
       {open && (
         <NoticesDialog notices={notices.data} unread={unread} error={error} onMarkAll={markAll} onClose={() => setOpen(false)} />
