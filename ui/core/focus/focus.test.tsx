@@ -46,6 +46,20 @@ describe('focus in the frame', () => {
       },
       () => screen.getByLabelText('Password'),
     ],
+    [
+      'a sign-in is under way',
+      async () => {
+        backend.hold('/auth/login');
+        const ui = showConsole();
+        ui.typeLogin('admin');
+        ui.typePassword('secret');
+        pressFocused(button('Sign in'));
+        ui.submit();
+        await wait();
+        return ui;
+      },
+      () => screen.getByLabelText('Password'),
+    ],
     ['a sign-in succeeds', signedIn, () => heading(1, 'Dashboard')],
     [
       'a sign-out ends',

@@ -64,8 +64,8 @@ export interface SignInViewProps {
 
 /**
  * Opens on the login field. The submit button is disabled while a sign-in
- * runs, which drops the focus; once an attempt has failed, the focus goes to
- * the password field, emptied for the next try.
+ * runs; the focus it held moves to the password field, which also holds it,
+ * emptied for the next try, once an attempt has failed.
  */
 export function SignInView({ login, password, message, busy, onLogin, onPassword, onSubmit }: SignInViewProps) {
   const loginField = useRef<HTMLInputElement>(null);
@@ -74,7 +74,10 @@ export function SignInView({ login, password, message, busy, onLogin, onPassword
   const wasBusy = useRef(busy);
   useLayoutEffect(() => loginField.current!.focus(), []);
   useLayoutEffect(() => {
-    if (wasBusy.current && !busy) passwordField.current!.focus();
+    const field = passwordField.current!;
+    if (wasBusy.current && !busy) field.focus();
+    // A disabled button loses the focus to the page.
+    else if (busy && document.activeElement !== loginField.current) field.focus();
     wasBusy.current = busy;
   }, [busy]);
 
