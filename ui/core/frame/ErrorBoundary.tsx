@@ -1,14 +1,5 @@
 import { Component, type ComponentChildren } from 'preact';
-import { failureText } from '../request';
-
-/** A view's failure in its place: its text form as an alert line. */
-export function ViewFailure({ failure }: { failure: unknown }) {
-  return (
-    <p role="alert" class="module-failure">
-      {failureText(failure)}
-    </p>
-  );
-}
+import { ViewFailure } from './ViewStatus';
 
 interface Props {
   children: ComponentChildren;

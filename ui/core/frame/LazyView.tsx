@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
-import { ErrorBoundary, ViewFailure } from './ErrorBoundary';
+import { ErrorBoundary } from './ErrorBoundary';
 import { hasModule, loadedModule, loadModule, type InputsOf, type ModuleView, type ViewName } from './moduleLoader';
+import { ViewFailure, ViewLoading } from './ViewStatus';
 
 /**
  * What stands in a view's place while its files load: the styled status
@@ -47,10 +48,5 @@ export function LazyView<Name extends ViewName>({ name, inputs, loading }: LazyV
     );
   }
   if (failure) return <ViewFailure failure={failure.cause} />;
-  if (loading === 'none') return null;
-  return (
-    <p role="status" class={loading === 'line' ? 'module-loading' : undefined}>
-      Loading…
-    </p>
-  );
+  return loading === 'none' ? null : <ViewLoading look={loading} />;
 }

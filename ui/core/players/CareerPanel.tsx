@@ -1,4 +1,5 @@
 import { useState } from 'preact/hooks';
+import { ViewLoading } from '../frame/ViewStatus';
 import { failureText, useResource, useToken } from '../services';
 import { STATISTICS, statisticValue } from './formats';
 import { fetchMetrics, type PlayerMetrics } from './playersApi';
@@ -23,7 +24,7 @@ export function CareerPanel({ accountId, title }: { accountId: string; title: st
     <div class="career-module">
       <div class="career-header">
         <h3>Player career · {title}</h3>
-        <small>{metrics ? 'Ostrel statistics' : 'No connected game data'}</small>
+        {career.settled && <small>{metrics ? 'Ostrel statistics' : 'No connected game data'}</small>}
       </div>
       {error !== '' && (
         <p class="player-error" role="alert">
@@ -37,7 +38,8 @@ export function CareerPanel({ accountId, title }: { accountId: string; title: st
           </button>
         ))}
       </div>
-      {tab === 'Statistics' ? (
+      {tab === 'Statistics' && !career.settled && <ViewLoading />}
+      {tab === 'Statistics' && career.settled && (
         <div class="career-grid">
           {STATISTICS.map(([key, label]) => (
             <div class="career-tile" key={key}>
@@ -46,9 +48,8 @@ export function CareerPanel({ accountId, title }: { accountId: string; title: st
             </div>
           ))}
         </div>
-      ) : (
-        <p>Not available until game integration</p>
       )}
+      {tab !== 'Statistics' && <p>Not available until game integration</p>}
     </div>
   );
 }

@@ -1,3 +1,4 @@
+import { ViewLoading } from '../frame/ViewStatus';
 import { PunishmentManager } from '../punishments/PunishmentManager';
 import { CareerPanel } from './CareerPanel';
 import { PlayerOverview } from './PlayerOverview';
@@ -16,6 +17,8 @@ interface Props {
 /** One open account: its tabs and the actions the list answer allows. */
 export function PlayerAccount({ directory, accountId, player, title }: Props) {
   const { list, account, tab, submitting } = directory;
+  // The career panel reads on its own; every other tab shows the account's answer, once there is one.
+  const waiting = !directory.accountRead && tab !== 'Statistics';
   return (
     <>
       <div class="player-filters">
@@ -47,13 +50,14 @@ export function PlayerAccount({ directory, accountId, player, title }: Props) {
         </div>
       )}
       <div class="player-tab-content">
-        {tab === 'Overview' && <PlayerOverview accountId={accountId} player={player} account={account} />}
+        {waiting && <ViewLoading />}
+        {!waiting && tab === 'Overview' && <PlayerOverview accountId={accountId} player={player} account={account} />}
         {tab === 'Statistics' && <CareerPanel key={accountId} accountId={accountId} title={title} />}
-        {tab === 'Punishments' && (
+        {!waiting && tab === 'Punishments' && (
           <PunishmentManager records={account.records} canRevoke={list.canRevoke && !submitting} onRevoke={directory.revoke} />
         )}
-        {tab === 'Notes' && <RecordHistory records={account.records.filter((record) => record.type === 'NOTE')} />}
-        {tab === 'Audit history' && <RecordHistory records={account.records} />}
+        {!waiting && tab === 'Notes' && <RecordHistory records={account.records.filter((record) => record.type === 'NOTE')} />}
+        {!waiting && tab === 'Audit history' && <RecordHistory records={account.records} />}
       </div>
     </>
   );

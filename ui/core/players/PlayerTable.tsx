@@ -1,14 +1,18 @@
+import { ViewLoading } from '../frame/ViewStatus';
 import { localDateTime } from './formats';
 import type { PlayerSummary } from './playersApi';
 
 interface Props {
   search: string;
   onSearch: (text: string) => void;
-  players: PlayerSummary[];
+  /** Absent until the first list answer or failure. */
+  players: PlayerSummary[] | undefined;
   onSelect: (accountId: string) => void;
 }
 
-/** The search box, the matching accounts and their count. */
+const MISSING = '—';
+
+/** The search box, then the matching accounts and their count once the list has been read. */
 export function PlayerTable({ search, onSearch, players, onSelect }: Props) {
   return (
     <>
@@ -22,6 +26,14 @@ export function PlayerTable({ search, onSearch, players, onSelect }: Props) {
           onInput={(event) => onSearch(event.currentTarget.value)}
         />
       </div>
+      {players === undefined ? <ViewLoading /> : <PlayerRows players={players} onSelect={onSelect} />}
+    </>
+  );
+}
+
+function PlayerRows({ players, onSelect }: Pick<Props, 'onSelect'> & { players: PlayerSummary[] }) {
+  return (
+    <>
       <div class="player-table-scroll">
         <table class="player-table">
           <thead>
@@ -38,11 +50,11 @@ export function PlayerTable({ search, onSearch, players, onSelect }: Props) {
               <tr key={player.id} onClick={() => onSelect(player.id)}>
                 <td>
                   <button type="button" class="secondary">
-                    {player.name}
+                    {player.name ?? MISSING}
                   </button>
                 </td>
-                <td>{player.rank}</td>
-                <td>{player.staffRole?.toUpperCase()}</td>
+                <td>{player.rank ?? MISSING}</td>
+                <td>{player.staffRole?.toUpperCase() ?? MISSING}</td>
                 <td>{player.banned ? 'BANNED' : 'No active BAN'}</td>
                 <td>{localDateTime(player.joined)}</td>
               </tr>

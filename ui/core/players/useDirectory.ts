@@ -71,8 +71,11 @@ export function useDirectory(query: string) {
     search,
     setSearch,
     list: list.data,
+    /** Whether the list, and the open account, have had their first answer or failure. */
+    listRead: list.settled,
     selected,
     account: account.data,
+    accountRead: account.settled,
     tab,
     setTab,
     dialogKind,

@@ -58,7 +58,7 @@ export default function Communication() {
         {unread > 0 && <span class="com-badge">{unread}</span>}
       </button>
       {open && (
-        <NoticesDialog notices={notices.data} unread={unread} error={error} onMarkAll={markAll} onClose={() => setOpen(false)} />
+        <NoticesDialog notices={notices.settled ? notices.data : undefined} unread={unread} error={error} onMarkAll={markAll} onClose={() => setOpen(false)} />
       )}
     </>
   );
