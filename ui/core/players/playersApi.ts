@@ -78,9 +78,9 @@ function readPlayer(entry: Record<string, unknown>): PlayerSummary {
   };
 }
 
-/** The list answer; one whose `players` is not a list of objects is a failed read. */
-export async function listPlayers(term: string, token: string, signal?: AbortSignal): Promise<PlayerListAnswer> {
-  const answer = recordOf(await directoryCall(`?search=${encodeURIComponent(term)}`, { token, signal }), 'list answer');
+/** The list answer as sent; one whose `players` is not a list of objects fails. */
+export function readPlayerList(sent: unknown): PlayerListAnswer {
+  const answer = recordOf(sent, 'list answer');
   const players = listOf<Record<string, unknown>>(answer.players, 'player', { required: true });
   return {
     players: players.slice(0, MAX_LISTED_PLAYERS).map(readPlayer),
@@ -88,6 +88,10 @@ export async function listPlayers(term: string, token: string, signal?: AbortSig
     canRevoke: answer.canRevoke === true,
     canNote: answer.canNote === true,
   };
+}
+
+export async function listPlayers(term: string, token: string, signal?: AbortSignal): Promise<PlayerListAnswer> {
+  return readPlayerList(await directoryCall(`?search=${encodeURIComponent(term)}`, { token, signal }));
 }
 
 /** What the directory shows of an open account. */
@@ -99,14 +103,19 @@ export interface Account {
 
 export const NO_ACCOUNT: Account = { records: [], language: '' };
 
-export async function fetchAccount(accountId: string, token: string, signal?: AbortSignal): Promise<Account> {
-  const answer = recordOf(await directoryCall(accountSuffix(accountId), { token, signal }), 'account');
+/** The account answer as sent; one that is not an object, or whose records are not a list of objects, fails. */
+export function readAccount(sent: unknown): Account {
+  const answer = recordOf(sent, 'account');
   const { minecraft } = answer;
   return {
     records: listOf<Record<string, unknown>>(answer.records, 'record').map(readRecord),
     language: textOr(answer.language, ''),
     connection: isRecord(minecraft) ? textOr(minecraft.connection, undefined) : undefined,
   };
+}
+
+export async function fetchAccount(accountId: string, token: string, signal?: AbortSignal): Promise<Account> {
+  return readAccount(await directoryCall(accountSuffix(accountId), { token, signal }));
 }
 
 /** Issues a BAN, MUTE, WARN or NOTE; only success matters. */
@@ -120,8 +129,11 @@ export function revokeRecord(accountId: string, token: string, recordId: string,
 }
 
 /** Only the account's `metrics`, when they are an object. */
-export async function fetchMetrics(accountId: string, token: string, signal?: AbortSignal): Promise<PlayerMetrics | undefined> {
-  const answer = await metricsCall(accountSuffix(accountId), { token, signal });
-  const metrics = isRecord(answer) ? answer.metrics : undefined;
+export function readMetrics(sent: unknown): PlayerMetrics | undefined {
+  const metrics = isRecord(sent) ? sent.metrics : undefined;
   return isRecord(metrics) ? metrics : undefined;
+}
+
+export async function fetchMetrics(accountId: string, token: string, signal?: AbortSignal): Promise<PlayerMetrics | undefined> {
+  return readMetrics(await metricsCall(accountSuffix(accountId), { token, signal }));
 }

@@ -28,10 +28,14 @@ const readNotice = (entry: Record<string, unknown>): Notice => ({
   read: entry.read === true,
 });
 
-/** The member's notifications, in the order to show them; an answer without `notices` is an empty list. */
-export async function loadNotices(token: string, signal: AbortSignal): Promise<Notice[]> {
-  const answer = recordOf<NoticesAnswer>(await noticesCall('?notices=1', { token, signal }), 'answer');
+/** The notifications of an answer, in the order to show them; an answer without `notices` is an empty list. */
+export function readNotices(sent: unknown): Notice[] {
+  const answer = recordOf<NoticesAnswer>(sent, 'answer');
   return listOf<Record<string, unknown>>(answer.notices, 'notice').map(readNotice);
+}
+
+export async function loadNotices(token: string, signal: AbortSignal): Promise<Notice[]> {
+  return readNotices(await noticesCall('?notices=1', { token, signal }));
 }
 
 /** Marks every notification of the member as read; only the status counts. */
