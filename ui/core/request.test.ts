@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { apiError, errorOr, failureText, httpStatus, listOf, recordOf, request, requestRoutine, textOr, type RoutineOptions } from './request';
+import { apiError, errorOr, failureText, httpStatus, listOf, numberOr, recordOf, request, requestRoutine, textOr, type RoutineOptions } from './request';
 
 function answer(status: number, body?: string, type = 'application/json') {
   return new Response(body ?? null, { status, headers: { 'Content-Type': type } });
@@ -149,6 +149,25 @@ describe('answer readers', () => {
     const read = () => listOf(value, 'notice');
     if (typeof expected === 'string') expect(read).toThrow(expected);
     else expect(read()).toEqual(expected);
+  });
+
+  it.each<[string, unknown]>([
+    ['absent', undefined],
+    ['null', null],
+    ['an object', { 0: { id: 1 } }],
+  ])('listOf of a required list refuses %s', (_, value) => {
+    expect(() => listOf(value, 'player', { required: true })).toThrow('The players are not a list.');
+  });
+
+  it.each<[unknown, unknown]>([
+    [7, 7],
+    [-1e308, -1e308],
+    ['7', '—'],
+    [null, '—'],
+    [Number.NaN, '—'],
+    [Number.POSITIVE_INFINITY, '—'],
+  ])('numberOr(%j) gives %j', (value, shown) => {
+    expect(numberOr(value, '—')).toBe(shown);
   });
 
   it.each([null, [], 'x', 3])('recordOf refuses %j', (value) => {

@@ -105,12 +105,12 @@ export function recordOf<T extends object = Record<string, unknown>>(value: unkn
 }
 
 /**
- * A list of objects: absent or null is an empty list; anything else but a
- * list fails "The <entry>s are not a list.", an entry that is not an object
- * "A <entry> is not an object.".
+ * A list of objects: absent or null is an empty list, unless `required`;
+ * anything else but a list fails "The <entry>s are not a list.", an entry
+ * that is not an object "A <entry> is not an object.".
  */
-export function listOf<T extends object>(value: unknown, entry: string): T[] {
-  if (value === undefined || value === null) return [];
+export function listOf<T extends object>(value: unknown, entry: string, { required = false } = {}): T[] {
+  if ((value === undefined || value === null) && !required) return [];
   if (!Array.isArray(value)) throw new Error(`The ${entry}s are not a list.`);
   if (!value.every(isRecord)) throw new Error(`A ${entry} is not an object.`);
   return value as T[];
@@ -118,6 +118,10 @@ export function listOf<T extends object>(value: unknown, entry: string): T[] {
 
 /** The value when it is a text, else `otherwise`. */
 export const textOr = <T,>(value: unknown, otherwise: T): string | T => (typeof value === 'string' ? value : otherwise);
+
+/** The value when it is a finite number, else `otherwise`. */
+export const numberOr = <T,>(value: unknown, otherwise: T): number | T =>
+  typeof value === 'number' && Number.isFinite(value) ? value : otherwise;
 
 /** A failure's text form: its kind, a colon and a blank, then its message. */
 export function failureText(failure: unknown): string {

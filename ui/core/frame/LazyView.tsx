@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
-import { failureText } from '../request';
+import { ErrorBoundary } from './ErrorBoundary';
 import { hasModule, loadedModule, loadModule, type InputsOf, type ModuleView, type ViewName } from './moduleLoader';
+import { ViewFailure, ViewLoading } from './ViewStatus';
 
 /**
  * What stands in a view's place while its files load: the styled status
@@ -16,19 +17,20 @@ interface LazyViewProps<Name extends ViewName> {
 
 /**
  * A module view drawn once its code and stylesheet are in the page. A view
- * whose files cannot be fetched shows the failure in its place; the rest of
- * the frame carries on. A view that does not exist yet shows nothing.
+ * whose files cannot be fetched, or whose drawing throws, shows the failure
+ * in its place; the rest of the frame carries on. A view that does not exist
+ * yet shows nothing.
  */
 export function LazyView<Name extends ViewName>({ name, inputs, loading }: LazyViewProps<Name>) {
   const [view, setView] = useState<ModuleView<Name> | undefined>(() => loadedModule(name));
-  const [failure, setFailure] = useState('');
+  const [failure, setFailure] = useState<{ cause: unknown } | undefined>();
 
   useEffect(() => {
     if (view || !hasModule(name)) return;
     let shown = true;
     loadModule(name).then(
       (loaded) => shown && setView(() => loaded),
-      (error: unknown) => shown && setFailure(failureText(error)),
+      (cause: unknown) => shown && setFailure({ cause }),
     );
     return () => {
       shown = false;
@@ -39,19 +41,12 @@ export function LazyView<Name extends ViewName>({ name, inputs, loading }: LazyV
   if (!hasModule(name)) return null;
   if (view) {
     const View = view;
-    return <View {...inputs} />;
-  }
-  if (failure) {
     return (
-      <p role="alert" class="module-failure">
-        {failure}
-      </p>
+      <ErrorBoundary>
+        <View {...inputs} />
+      </ErrorBoundary>
     );
   }
-  if (loading === 'none') return null;
-  return (
-    <p role="status" class={loading === 'line' ? 'module-loading' : undefined}>
-      Loading…
-    </p>
-  );
+  if (failure) return <ViewFailure failure={failure.cause} />;
+  return loading === 'none' ? null : <ViewLoading look={loading} />;
 }

@@ -5,6 +5,7 @@ import type { VNode } from 'preact';
 import { Dashboard, PlayerActivityPanel } from '../dashboard/Dashboard';
 import type { GameServerStatus, LiveStatus } from '../dashboard/status';
 import { Players } from '../players/Players';
+import { ErrorBoundary } from './ErrorBoundary';
 import { LazyView, type LoadingLook } from './LazyView';
 import type { InputsOf, ViewName } from './moduleLoader';
 import type { ModuleName } from './navigation';
@@ -50,7 +51,16 @@ interface PageViewProps {
   onOpenLogs: () => void;
 }
 
-export function PageView({ page, host, onOpenLogs }: PageViewProps) {
+/** The page's view; one that throws while drawing shows its failure instead, until Refresh is pressed. */
+export function PageView(props: PageViewProps) {
+  return (
+    <ErrorBoundary retryOn={props.host.refresh}>
+      <PageContent {...props} />
+    </ErrorBoundary>
+  );
+}
+
+function PageContent({ page, host, onOpenLogs }: PageViewProps) {
   switch (page) {
     case 'Dashboard':
       return <Dashboard server={host.server} overview={host.live.overview} onOpenLogs={onOpenLogs} />;

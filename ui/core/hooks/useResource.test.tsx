@@ -69,6 +69,26 @@ describe('resource', () => {
     expect(shown()).toBe('new');
   });
 
+  it.each<[string, boolean, (index: number) => Promise<void>]>([
+    ['an answer', false, (index) => answer(index, 'read')],
+    ['a failure', false, async (index) => {
+      loads.waiting[index].fail(new Error('down'));
+      await elapse();
+    }],
+    ['an answer, and again after a reset', true, (index) => answer(index, 'read')],
+  ])('is settled only once %s has applied', async (_, reset, settle) => {
+    const view = render(<Probe reset={reset} />);
+    await elapse();
+    expect([resource.settled, shown()]).toEqual([false, 'initial']);
+    await settle(0);
+    expect(resource.settled).toBe(true);
+    view.rerender(<Probe input="b" reset={reset} />);
+    await elapse();
+    expect(resource.settled).toBe(!reset);
+    await settle(1);
+    expect(resource.settled).toBe(true);
+  });
+
   it('drops a poll answer that started before a reload, whichever arrives first', async () => {
     render(<Probe />);
     let reloaded!: Promise<void>;

@@ -19,6 +19,11 @@ export interface ResourceOptions<T> {
 
 export interface Resource<T> {
   data: T;
+  /**
+   * False until the first answer or failure has been applied (again after a
+   * restart with `resetOnRestart`): until then `data` is only `initial`.
+   */
+  settled: boolean;
   /** The failure of the latest poll that applied; undefined after an answer. */
   error: unknown;
   /**
@@ -36,6 +41,7 @@ export interface Resource<T> {
 interface Shown<T> {
   data: T;
   error: unknown;
+  settled: boolean;
 }
 
 /**
@@ -54,7 +60,7 @@ export function useResource<T>(
   options: ResourceOptions<T>,
 ): Resource<T> {
   const { initial, enabled = true, skipWhileBusy = true, resetOnRestart = false } = options;
-  const [shown, setShown] = useState<Shown<T>>({ data: initial, error: undefined });
+  const [shown, setShown] = useState<Shown<T>>({ data: initial, error: undefined, settled: false });
   const latest = useRef({ load, options });
   latest.current = { load, options };
   const generation = useRef(0);
@@ -64,13 +70,13 @@ export function useResource<T>(
   useEffect(() => () => lifetime.abort(), [lifetime]);
 
   useLayoutEffect(() => {
-    if (resetOnRestart) setShown({ data: initial, error: undefined });
+    if (resetOnRestart) setShown({ data: initial, error: undefined, settled: false });
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [enabled, ...deps]);
 
   const stale = (signal: AbortSignal, started: number) => signal.aborted || generation.current !== started;
   const apply = (data: T) => {
-    setShown({ data, error: undefined });
+    setShown({ data, error: undefined, settled: true });
     latest.current.options.onAnswer?.(data);
   };
 
@@ -84,7 +90,7 @@ export function useResource<T>(
       } catch (failure) {
         if (stale(signal, started)) return;
         const { failed, onFailure } = latest.current.options;
-        setShown((before) => ({ data: failed ? failed(before.data) : before.data, error: failure }));
+        setShown((before) => ({ data: failed ? failed(before.data) : before.data, error: failure, settled: true }));
         onFailure?.(failure);
       }
     },
@@ -106,12 +112,12 @@ export function useResource<T>(
     if (lifetime.signal.aborted) return result;
     if (change) {
       generation.current += 1;
-      setShown((before) => ({ data: change(before.data), error: undefined }));
+      setShown((before) => ({ data: change(before.data), error: undefined, settled: true }));
     } else {
       await reload();
     }
     return result;
   };
 
-  return { data: shown.data, error: shown.error, reload, act };
+  return { ...shown, reload, act };
 }

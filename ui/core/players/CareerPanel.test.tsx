@@ -48,6 +48,20 @@ describe('career panel', () => {
     ]);
   });
 
+  it('shows "Loading…" until its first answer, neither its tiles nor "No connected game data"', async () => {
+    const ui = showPlayers();
+    await ui.settle();
+    ui.openAccount('Ann');
+    await ui.settle();
+    const held = backend.hold('GET /staff/players/p-1');
+    ui.press('Statistics');
+    await ui.settle();
+    expect([ui.text().includes('Loading…'), ui.text().includes('No connected game data'), tiles()]).toEqual([true, false, []]);
+    held.release();
+    await ui.settle();
+    expect([ui.text().includes('Loading…'), tiles()[0]]).toEqual([false, ['Play time', '2 h 3 min']]);
+  });
+
   it('the other career tabs say the data is not available yet', async () => {
     const ui = await openStatistics();
     ui.press('Rare inventory');

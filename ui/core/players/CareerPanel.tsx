@@ -1,5 +1,6 @@
 import { useState } from 'preact/hooks';
 import { TabList, tabPanel } from '../focus/Tabs';
+import { ViewLoading } from '../frame/ViewStatus';
 import { failureText, useResource, useToken } from '../services';
 import { STATISTICS, statisticValue } from './formats';
 import { fetchMetrics, type PlayerMetrics } from './playersApi';
@@ -24,7 +25,7 @@ export function CareerPanel({ accountId, title }: { accountId: string; title: st
     <div class="career-module">
       <div class="career-header">
         <h3>Player career · {title}</h3>
-        <small>{metrics ? 'Ostrel statistics' : 'No connected game data'}</small>
+        {career.settled && <small>{metrics ? 'Ostrel statistics' : 'No connected game data'}</small>}
       </div>
       {error !== '' && (
         <p class="player-error" role="alert">
@@ -33,7 +34,8 @@ export function CareerPanel({ accountId, title }: { accountId: string; title: st
       )}
       <TabList label="Career tabs" idPrefix="career-tab" names={CAREER_TABS} open={tab} onOpen={setTab} class="career-tabs" />
       <div {...tabPanel('career-tab', tab)}>
-        {tab === 'Statistics' ? (
+        {tab === 'Statistics' && !career.settled && <ViewLoading />}
+        {tab === 'Statistics' && career.settled && (
           <div class="career-grid">
             {STATISTICS.map(([key, label]) => (
               <div class="career-tile" key={key}>
@@ -42,9 +44,8 @@ export function CareerPanel({ accountId, title }: { accountId: string; title: st
               </div>
             ))}
           </div>
-        ) : (
-          <p>Not available until game integration</p>
         )}
+        {tab !== 'Statistics' && <p>Not available until game integration</p>}
       </div>
     </div>
   );

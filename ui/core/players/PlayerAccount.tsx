@@ -1,6 +1,7 @@
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import { focusTarget } from '../focus/focus';
 import { TabList, tabPanel } from '../focus/Tabs';
+import { ViewLoading } from '../frame/ViewStatus';
 import { PunishmentManager } from '../punishments/PunishmentManager';
 import { CareerPanel } from './CareerPanel';
 import { PlayerOverview } from './PlayerOverview';
@@ -21,6 +22,8 @@ export function PlayerAccount({ directory, accountId, player, title }: Props) {
   const { list, account, tab, submitting } = directory;
   const heading = useRef<HTMLHeadingElement>(null);
   useLayoutEffect(() => focusTarget(heading.current!), [accountId]);
+  // The career panel reads on its own; every other tab shows the account's answer, once there is one.
+  const waiting = !directory.accountRead && tab !== 'Statistics';
   return (
     <>
       <div class="player-filters">
@@ -56,13 +59,14 @@ export function PlayerAccount({ directory, accountId, player, title }: Props) {
         </div>
       )}
       <div class="player-tab-content" {...tabPanel('player-tab', tab)}>
-        {tab === 'Overview' && <PlayerOverview accountId={accountId} player={player} account={account} />}
+        {waiting && <ViewLoading />}
+        {!waiting && tab === 'Overview' && <PlayerOverview accountId={accountId} player={player} account={account} />}
         {tab === 'Statistics' && <CareerPanel key={accountId} accountId={accountId} title={title} />}
-        {tab === 'Punishments' && (
+        {!waiting && tab === 'Punishments' && (
           <PunishmentManager records={account.records} canRevoke={list.canRevoke && !submitting} onRevoke={directory.revoke} />
         )}
-        {tab === 'Notes' && <RecordHistory records={account.records.filter((record) => record.type === 'NOTE')} />}
-        {tab === 'Audit history' && <RecordHistory records={account.records} />}
+        {!waiting && tab === 'Notes' && <RecordHistory records={account.records.filter((record) => record.type === 'NOTE')} />}
+        {!waiting && tab === 'Audit history' && <RecordHistory records={account.records} />}
       </div>
     </>
   );

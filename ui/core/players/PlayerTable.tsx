@@ -1,33 +1,23 @@
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import { useRovingFocus } from '../focus/useRovingFocus';
+import { ViewLoading } from '../frame/ViewStatus';
 import { localDateTime } from './formats';
 import type { PlayerSummary } from './playersApi';
 
 interface Props {
   search: string;
   onSearch: (text: string) => void;
-  players: PlayerSummary[];
+  /** Absent until the first list answer or failure. */
+  players: PlayerSummary[] | undefined;
   onSelect: (accountId: string) => void;
   /** The account just left: its row takes the focus when the list comes back. */
   returnTo?: string;
 }
 
-/**
- * The search box, the matching accounts and their count. The rows are one
- * Tab stop: the arrow keys, Home and End move between the rows' name
- * buttons, and Enter on one opens its account.
- */
+const MISSING = '—';
+
+/** The search box, then the matching accounts and their count once the list has been read. */
 export function PlayerTable({ search, onSearch, players, onSelect, returnTo = '' }: Props) {
-  const ids = players.map((player) => player.id);
-  const roving = useRovingFocus(ids, 'vertical');
-  const rows = useRef<HTMLTableSectionElement>(null);
-
-  useLayoutEffect(() => {
-    if (returnTo === '') return;
-    const index = ids.indexOf(returnTo);
-    if (index >= 0) rows.current?.querySelectorAll<HTMLElement>('[data-roving-item]')[index]?.focus();
-  }, []);
-
   return (
     <>
       <div class="player-filters">
@@ -40,6 +30,29 @@ export function PlayerTable({ search, onSearch, players, onSelect, returnTo = ''
           onInput={(event) => onSearch(event.currentTarget.value)}
         />
       </div>
+      {players === undefined ? <ViewLoading /> : <PlayerRows players={players} onSelect={onSelect} returnTo={returnTo} />}
+    </>
+  );
+}
+
+/**
+ * The matching accounts and their count. The rows are one Tab stop: the
+ * arrow keys, Home and End move between the rows' name buttons, and Enter on
+ * one opens its account.
+ */
+function PlayerRows({ players, onSelect, returnTo }: Pick<Props, 'onSelect' | 'returnTo'> & { players: PlayerSummary[] }) {
+  const ids = players.map((player) => player.id);
+  const roving = useRovingFocus(ids, 'vertical');
+  const rows = useRef<HTMLTableSectionElement>(null);
+
+  useLayoutEffect(() => {
+    if (!returnTo) return;
+    const index = ids.indexOf(returnTo);
+    if (index >= 0) rows.current?.querySelectorAll<HTMLElement>('[data-roving-item]')[index]?.focus();
+  }, []);
+
+  return (
+    <>
       <div class="player-table-scroll">
         <table class="player-table">
           <thead>
@@ -56,11 +69,11 @@ export function PlayerTable({ search, onSearch, players, onSelect, returnTo = ''
               <tr key={player.id} onClick={() => onSelect(player.id)}>
                 <td>
                   <button type="button" class="secondary" {...roving.itemProps(player.id)}>
-                    {player.name}
+                    {player.name ?? MISSING}
                   </button>
                 </td>
-                <td>{player.rank}</td>
-                <td>{player.staffRole?.toUpperCase()}</td>
+                <td>{player.rank ?? MISSING}</td>
+                <td>{player.staffRole?.toUpperCase() ?? MISSING}</td>
                 <td>{player.banned ? 'BANNED' : 'No active BAN'}</td>
                 <td>{localDateTime(player.joined)}</td>
               </tr>

@@ -111,12 +111,43 @@ describe('list poll', () => {
     ['a refusal', { status: 403, body: { error: 'You may not search players.' } }, 'Error: You may not search players.'],
     ['a body that is not JSON', { status: 200, raw: '<html>' }, /^SyntaxError: /],
     ['a player that is not an object', { status: 200, body: { players: [player('p-1'), null], canCreate: true } }, 'Error: A player is not an object.'],
+    ['players that are not a list', { status: 200, body: { players: { 0: player('p-1') }, canCreate: true } }, 'Error: The players are not a list.'],
+    ['an answer without players', { status: 200, body: { canCreate: true } }, 'Error: The players are not a list.'],
+    ['a list answer that is a list', { status: 200, body: [player('p-1')] }, 'Error: The list answer is not an object.'],
   ])('shows %s in its text form', async (_, reply, text) => {
     backend.answerNext('GET /staff/players?', reply);
     const ui = showPlayers();
     await ui.settle();
     expect(ui.alerts()[0]).toMatch(text);
     expect(ui.rows()).toEqual([]);
+  });
+
+  it('shows "Loading…" and no count until the first answer', async () => {
+    const held = backend.hold('GET /staff/players?');
+    const ui = showPlayers();
+    await ui.settle();
+    expect(ui.text()).toContain('Loading…');
+    expect(ui.text()).not.toContain('results');
+    held.release();
+    await ui.settle();
+    expect([ui.text().includes('Loading…'), ui.rows()]).toEqual([false, ['Ann', 'Bo']]);
+  });
+
+  it('draws no more than the 200 players its count line announces', async () => {
+    backend.state.list.players = Array.from({ length: 250 }, (_, index) => player(`p-${index}`));
+    const ui = showPlayers();
+    await ui.settle();
+    expect(ui.rows()).toHaveLength(200);
+    expect(ui.text()).toContain('200 results (max 200 per search)');
+  });
+
+  it('shows a field that is not a text as missing', async () => {
+    const odd = { ...player('p-1'), name: 7, rank: { level: 3 }, staffRole: 5, joined: ['2024'], banned: 'yes' };
+    backend.answerNext('GET /staff/players?', { status: 200, body: { players: [odd] } });
+    const ui = showPlayers();
+    await ui.settle();
+    const cells = [...document.querySelectorAll('tbody td')].map((cell) => cell.textContent);
+    expect(cells).toEqual(['—', '—', '—', 'No active BAN', '—']);
   });
 
   it('gives up after 10 s and says in its text form that time ran out', async () => {
@@ -217,6 +248,38 @@ describe('an open account', () => {
     expect(ui.text()).not.toContain('Friendly');
     ui.press('Overview');
     expect(ui.text()).toContain('Email: ann@example.net');
+  });
+
+  it.each(['Overview', 'Punishments', 'Notes', 'Audit history'])(
+    'shows "Loading…" under %s until the account answers, never facts it has not read',
+    async (tab) => {
+      const ui = showPlayers();
+      await ui.settle();
+      const held = backend.hold('GET /staff/players/p-1');
+      ui.openAccount('Ann');
+      ui.press(tab);
+      await ui.settle();
+      expect(ui.text()).toContain('Loading…');
+      for (const unread of ['ACTIVE', 'No punishments found', 'Hub language', 'Ostrel connection']) expect(ui.text()).not.toContain(unread);
+      held.release();
+      await ui.settle();
+      expect(ui.text()).not.toContain('Loading…');
+    },
+  );
+
+  it('reads record fields by their type: a wrong one counts as absent', async () => {
+    backend.state.accounts['p-1'].records = [
+      { id: 'r1', type: 'BAN', punishmentId: { n: 1 }, reason: 42, author: ['x'], issuedAt: 'soon', expiresAt: 'never', revokedAt: false } as never,
+    ];
+    const ui = showPlayers();
+    await ui.settle();
+    ui.openAccount('Ann');
+    await ui.settle();
+    ui.press('Punishments');
+    const fields = [...document.querySelectorAll('.pm-field')].map((field) => field.textContent);
+    expect(fields).toEqual(['Reason—', 'Duration—', 'Issued by—', 'Issued at—', 'Expires atNot available', 'Time remaining—']);
+    expect(document.querySelector('.pm-identity')?.textContent).toBe('BAN#r1');
+    expect(document.querySelector('.pm-status')?.textContent).toBe('LEGACY');
   });
 
   it('treats a record that is not an object as a failed answer', async () => {

@@ -30,7 +30,7 @@ export function Players({ query }: { query: string }) {
           <PlayerTable
             search={directory.search}
             onSearch={directory.setSearch}
-            players={list.players}
+            players={directory.listRead ? list.players : undefined}
             onSelect={directory.selectAccount}
             returnTo={directory.left}
           />

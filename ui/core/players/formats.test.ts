@@ -20,6 +20,10 @@ describe('statistic values', () => {
     expect(statisticValue(key, { [key]: value })).toBe(shown);
   });
 
+  it('keeps the minutes of the largest play time a number below 60', () => {
+    expect(statisticValue('playTimeSeconds', { playTimeSeconds: Number.MAX_VALUE })).toMatch(/^[\d,]+ h \d{1,2} min$/);
+  });
+
   it('shows "—" without metrics', () => {
     expect(statisticValue('deaths', undefined)).toBe('—');
   });

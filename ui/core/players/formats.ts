@@ -35,7 +35,8 @@ export function statisticValue(key: string, metrics: PlayerMetrics | undefined):
   if (typeof value !== 'number' || !Number.isFinite(value)) return '—';
   if (key === 'playTimeSeconds') {
     const hours = Math.floor(value / 3_600);
-    const minutes = Math.floor((value - hours * 3_600) / 60);
+    // The remainder taken apart from the hours, which a huge value would round away.
+    const minutes = Math.floor((((value % 3_600) + 3_600) % 3_600) / 60);
     return `${british.format(hours)} h ${minutes} min`;
   }
   return key === 'distanceWalked' ? `${british.format(value)} m` : british.format(value);

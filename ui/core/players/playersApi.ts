@@ -1,18 +1,19 @@
 // The players directory's calls to "/staff/players", one function a call,
 // each with the answer it reads.
-import type { PlayerRecord } from '../punishments/records';
-import { errorOr, httpStatus, listOf, recordOf, requestRoutine, textOr } from '../services';
+import { readRecord, type PlayerRecord } from '../punishments/records';
+import { errorOr, httpStatus, isRecord, listOf, recordOf, requestRoutine, textOr } from '../services';
 
 const TIME_LIMIT_MS = 10_000;
 
+/** One account of the list; a text field the answer does not give as a text is absent. */
 export interface PlayerSummary {
   id: string;
-  name: string;
-  rank: string;
-  staffRole: string;
+  name?: string;
+  rank?: string;
+  staffRole?: string;
   banned: boolean;
   /** Registration time, a date-time text. */
-  joined: string;
+  joined?: string;
   /** Absent when the staff member may not see it. */
   email?: string;
   minecraftUuid?: string;
@@ -26,6 +27,9 @@ export interface PlayerListAnswer {
   canRevoke: boolean;
   canNote: boolean;
 }
+
+/** The list draws no more accounts than its count line announces. */
+export const MAX_LISTED_PLAYERS = 200;
 
 export const NO_PLAYERS: PlayerListAnswer = { players: [], canCreate: false, canRevoke: false, canNote: false };
 
@@ -59,14 +63,35 @@ const directoryCall = requestRoutine({ base: '/staff/players', timeoutMs: TIME_L
 /** The career panel's read of the account, failing with "HTTP " and the status. */
 const metricsCall = requestRoutine({ base: '/staff/players', timeoutMs: TIME_LIMIT_MS, body: 'json', failure: httpStatus });
 
-export async function listPlayers(term: string, token: string, signal?: AbortSignal): Promise<PlayerListAnswer> {
-  const answer = await directoryCall<Partial<PlayerListAnswer> | null>(`?search=${encodeURIComponent(term)}`, { token, signal });
+function readPlayer(entry: Record<string, unknown>): PlayerSummary {
+  const text = (field: string) => textOr(entry[field], undefined);
   return {
-    players: Array.isArray(answer?.players) ? listOf<PlayerSummary>(answer.players, 'player') : [],
-    canCreate: answer?.canCreate === true,
-    canRevoke: answer?.canRevoke === true,
-    canNote: answer?.canNote === true,
+    id: textOr(entry.id, ''),
+    name: text('name'),
+    rank: text('rank'),
+    staffRole: text('staffRole'),
+    banned: entry.banned === true,
+    joined: text('joined'),
+    email: text('email'),
+    minecraftUuid: text('minecraftUuid'),
+    minecraftName: text('minecraftName'),
   };
+}
+
+/** The list answer as sent; one whose `players` is not a list of objects fails. */
+export function readPlayerList(sent: unknown): PlayerListAnswer {
+  const answer = recordOf(sent, 'list answer');
+  const players = listOf<Record<string, unknown>>(answer.players, 'player', { required: true });
+  return {
+    players: players.slice(0, MAX_LISTED_PLAYERS).map(readPlayer),
+    canCreate: answer.canCreate === true,
+    canRevoke: answer.canRevoke === true,
+    canNote: answer.canNote === true,
+  };
+}
+
+export async function listPlayers(term: string, token: string, signal?: AbortSignal): Promise<PlayerListAnswer> {
+  return readPlayerList(await directoryCall(`?search=${encodeURIComponent(term)}`, { token, signal }));
 }
 
 /** What the directory shows of an open account. */
@@ -78,13 +103,19 @@ export interface Account {
 
 export const NO_ACCOUNT: Account = { records: [], language: '' };
 
-export async function fetchAccount(accountId: string, token: string, signal?: AbortSignal): Promise<Account> {
-  const answer = recordOf<PlayerAccountAnswer>(await directoryCall(accountSuffix(accountId), { token, signal }), 'account');
+/** The account answer as sent; one that is not an object, or whose records are not a list of objects, fails. */
+export function readAccount(sent: unknown): Account {
+  const answer = recordOf(sent, 'account');
+  const { minecraft } = answer;
   return {
-    records: Array.isArray(answer.records) ? listOf<PlayerRecord>(answer.records, 'record') : [],
+    records: listOf<Record<string, unknown>>(answer.records, 'record').map(readRecord),
     language: textOr(answer.language, ''),
-    connection: textOr(answer.minecraft?.connection, undefined),
+    connection: isRecord(minecraft) ? textOr(minecraft.connection, undefined) : undefined,
   };
+}
+
+export async function fetchAccount(accountId: string, token: string, signal?: AbortSignal): Promise<Account> {
+  return readAccount(await directoryCall(accountSuffix(accountId), { token, signal }));
 }
 
 /** Issues a BAN, MUTE, WARN or NOTE; only success matters. */
@@ -98,7 +129,11 @@ export function revokeRecord(accountId: string, token: string, recordId: string,
 }
 
 /** Only the account's `metrics`, when they are an object. */
+export function readMetrics(sent: unknown): PlayerMetrics | undefined {
+  const metrics = isRecord(sent) ? sent.metrics : undefined;
+  return isRecord(metrics) ? metrics : undefined;
+}
+
 export async function fetchMetrics(accountId: string, token: string, signal?: AbortSignal): Promise<PlayerMetrics | undefined> {
-  const metrics = (await metricsCall<PlayerAccountAnswer | null>(accountSuffix(accountId), { token, signal }))?.metrics;
-  return typeof metrics === 'object' && metrics !== null ? metrics : undefined;
+  return readMetrics(await metricsCall(accountSuffix(accountId), { token, signal }));
 }

@@ -73,9 +73,12 @@ export function useDirectory(query: string) {
     search,
     setSearch,
     list: list.data,
+    /** Whether the list, and the open account, have had their first answer or failure. */
+    listRead: list.settled,
     selected,
     left,
     account: account.data,
+    accountRead: account.settled,
     tab,
     setTab,
     dialogKind,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { countdown, formatRecordTime, punishmentStatus, type PlayerRecord } from './records';
+import { countdown, formatRecordTime, punishmentStatus, readRecord, type PlayerRecord } from './records';
 
 const NOW = Date.UTC(2025, 0, 10, 12, 0, 0);
 const record = (fields: Partial<PlayerRecord>): PlayerRecord => ({ id: 'r', type: 'BAN', ...fields });
@@ -57,5 +57,24 @@ describe('record times', () => {
     ['a number past the end of time', 9e15, 'Not available'],
   ])('%s shows %s', (_, time, shown) => {
     expect(formatRecordTime(time)).toBe(shown);
+  });
+});
+
+describe('reading a record', () => {
+  it('keeps the fields of their types', () => {
+    const sent = {
+      ...{ id: 'r1', type: 'BAN', punishmentId: '12', reason: 'Grief', duration: '7 days', author: 'mod', date: 'd' },
+      ...{ issuedAt: 5, expiresAt: null, revokedAt: 9, revokedBy: 'admin', revokeReason: 'Appeal' },
+    };
+    expect(readRecord(sent)).toEqual(sent);
+  });
+
+  it.each<[string, Record<string, unknown>, Partial<PlayerRecord>]>([
+    ['texts that are not texts', { id: 3, type: ['BAN'], reason: { text: 'x' }, author: null }, { id: '', type: '', reason: undefined, author: undefined }],
+    ['times that are not numbers', { issuedAt: '2024-01-01', expiresAt: 'never', revokedAt: true }, { issuedAt: undefined, expiresAt: undefined, revokedAt: undefined }],
+    ['a numeric punishment number', { punishmentId: 12 }, { punishmentId: 12 }],
+    ['a punishment number that is an object', { punishmentId: { toString: 1 } }, { punishmentId: undefined }],
+  ])('treats %s as absent or empty', (_, sent, read) => {
+    expect(readRecord(sent)).toMatchObject(read);
   });
 });

@@ -1,6 +1,7 @@
 // One punishment, warning or note of a player account, and how its status,
 // times and countdown read at a given moment. Record times are milliseconds
 // since 1970-01-01 UTC.
+import { numberOr, textOr } from '../request';
 
 export interface PlayerRecord {
   id: string;
@@ -19,6 +20,31 @@ export interface PlayerRecord {
   revokedAt?: number | null;
   revokedBy?: string;
   revokeReason?: string;
+}
+
+/**
+ * A record as the backend sent it, each field read by its type: a text that
+ * is not a text, or a time that is not a number, counts as absent.
+ */
+export function readRecord(entry: Record<string, unknown>): PlayerRecord {
+  const text = (field: string) => textOr(entry[field], undefined);
+  const time = (field: string) => numberOr(entry[field], undefined);
+  const { punishmentId, expiresAt } = entry;
+  return {
+    id: textOr(entry.id, ''),
+    type: textOr(entry.type, ''),
+    punishmentId: typeof punishmentId === 'number' ? numberOr(punishmentId, undefined) : text('punishmentId'),
+    reason: text('reason'),
+    duration: text('duration'),
+    author: text('author'),
+    issuedAt: time('issuedAt'),
+    // null is permanent, so it is kept apart from a time that cannot be read.
+    expiresAt: expiresAt === null ? null : time('expiresAt'),
+    date: text('date'),
+    revokedAt: time('revokedAt'),
+    revokedBy: text('revokedBy'),
+    revokeReason: text('revokeReason'),
+  };
 }
 
 export const STATUSES = ['ACTIVE', 'EXPIRED', 'REVOKED', 'COMPLETED', 'LEGACY'] as const;

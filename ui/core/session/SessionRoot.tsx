@@ -1,4 +1,5 @@
 import { useCallback, useMemo, useRef, useState } from 'preact/hooks';
+import { ErrorBoundary } from '../frame/ErrorBoundary';
 import { Frame } from '../frame/Frame';
 import { usePoll } from '../hooks/usePoll';
 import { SessionContext, type Session, type StaffProfile } from './SessionContext';
@@ -98,7 +99,10 @@ export function SessionRoot() {
   return (
     <SessionContext.Provider value={session}>
       {session.profile ? (
-        <Frame />
+        // One frame a session, never drawn over by what a failed view left behind.
+        <ErrorBoundary key={session.token}>
+          <Frame />
+        </ErrorBoundary>
       ) : (
         <SignInView
           login={login}

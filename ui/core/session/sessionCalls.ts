@@ -11,11 +11,6 @@ interface LoginAnswer {
   token?: string;
 }
 
-/** The answer of "/auth/permissions". */
-interface PermissionsAnswer {
-  permissions?: unknown;
-}
-
 export interface SignedIn {
   token: string;
   profile: StaffProfile;
@@ -26,6 +21,14 @@ const textList = (value: unknown): string[] =>
 
 /** A failure that carries no message; the sign-in view shows "Connection failed" for it. */
 const unusableAnswer = () => new Error();
+
+/** The staff profile: the answer of "/auth/me" with the texts of the `permissions` answer; fields the console reads get their types. */
+export function readProfile(me: Record<string, unknown>, granted: unknown): StaffProfile {
+  const permissions = isRecord(granted) ? granted.permissions : undefined;
+  if (!Array.isArray(permissions)) throw unusableAnswer();
+  const username = typeof me.username === 'string' ? me.username : '';
+  return { ...me, username, roles: textList(me.roles), permissions: textList(permissions) };
+}
 
 /**
  * Signs in and admits the account to the console. A token issued by the
@@ -38,12 +41,9 @@ export async function signIn(login: string, password: string): Promise<SignedIn>
   if (typeof token !== 'string' || token === '') throw unusableAnswer();
   try {
     await request('/staff/access', token);
-    const me = await request<StaffProfile>('/auth/me', token);
+    const me = await request('/auth/me', token);
     if (!isRecord(me)) throw unusableAnswer();
-    const granted = await request<PermissionsAnswer>('/auth/permissions', token);
-    if (!Array.isArray(granted?.permissions)) throw unusableAnswer();
-    const username = typeof me.username === 'string' ? me.username : '';
-    return { token, profile: { ...me, username, roles: textList(me.roles), permissions: textList(granted.permissions) } };
+    return { token, profile: readProfile(me, await request('/auth/permissions', token)) };
   } catch (failure) {
     revoke(token).catch(() => undefined);
     throw failure;

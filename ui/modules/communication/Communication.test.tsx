@@ -191,6 +191,13 @@ describe('notices poll', () => {
     expect(ui.badge()).toBeNull();
   });
 
+  it('shows "Loading…" in the list, not "No notifications.", until the first load answers', async () => {
+    on(LOAD, 'hang');
+    const ui = await showNotices();
+    await ui.open();
+    expect(ui.listText()).toBe('Loading…');
+  });
+
   it('shows only the failure when nothing was ever loaded', async () => {
     on(LOAD, { status: 503 });
     const ui = await showNotices();

@@ -65,7 +65,7 @@ export default function Communication() {
         )}
       </button>
       {open && (
-        <NoticesDialog notices={notices.data} unread={unread} error={error} onMarkAll={markAll} onClose={() => setOpen(false)} />
+        <NoticesDialog notices={notices.settled ? notices.data : undefined} unread={unread} error={error} onMarkAll={markAll} onClose={() => setOpen(false)} />
       )}
     </>
   );

@@ -1,8 +1,9 @@
-import { icons, Modal } from '../../core/services';
+import { icons, Modal, ViewLoading } from '../../core/services';
 import { isUnread, type Notice } from './notices';
 
 interface Props {
-  notices: Notice[];
+  /** Absent until the first load has answered or failed. */
+  notices: Notice[] | undefined;
   unread: number;
   error: string;
   onMarkAll: () => void;
@@ -27,13 +28,14 @@ export function NoticesDialog({ notices, unread, error, onMarkAll, onClose }: Pr
           </button>
         </div>
         <div class="com-list">
-          {notices.map((notice) => (
+          {notices === undefined && !error && <ViewLoading />}
+          {notices?.map((notice) => (
             <p key={notice.id} class="com-message">
               {isUnread(notice) ? '● ' : ''}
               {notice.text}
             </p>
           ))}
-          {notices.length === 0 && !error && <p class="com-empty">No notifications.</p>}
+          {notices?.length === 0 && !error && <p class="com-empty">No notifications.</p>}
         </div>
       </div>
     </Modal>

@@ -1,17 +1,19 @@
 // The game-server network module. On the Dashboard it is a one-line status of
 // the network's game server; on the Logs page a pointer to the Servers page.
-import type { GameServerStatus, HostInputs } from '../../core/services';
+import { numberOr, textOr, type GameServerStatus, type HostInputs } from '../../core/services';
 import './Infrastructure.css';
 
 /** The frame's current Game-server status in `server`; only the overview reads it. */
 type Props = Pick<HostInputs, 'mode' | 'server'>;
 
-const shown = (value: unknown): string => (value === undefined || value === null ? '—' : String(value));
+const MISSING = '—';
 
-/** The overview line for a Game-server status. */
+/** The overview line for a Game-server status; a field of the wrong type shows as missing. */
 function statusLine(server: GameServerStatus): string {
   if (server.state === 'online') {
-    return `Online · Minecraft ${shown(server.minecraftVersion)} · ${shown(server.onlinePlayers)}/${shown(server.maxPlayers)} players`;
+    const version = textOr(server.minecraftVersion, MISSING);
+    const count = (value: unknown) => numberOr(value, MISSING);
+    return `Online · Minecraft ${version} · ${count(server.onlinePlayers)}/${count(server.maxPlayers)} players`;
   }
   if (server.state === 'offline') return 'Server offline';
   return 'Server status unavailable';
