@@ -13,6 +13,7 @@
 #include "../platform.hpp"
 #include "glib_ptr.hpp"
 #include "gtk_downloads.hpp"
+#include "gtk_rendering.hpp"
 #include "gtk_scheme.hpp"
 #include "gtk_window.hpp"
 #ifdef TESSARON_AUTOMATION
@@ -53,15 +54,17 @@ void wait_for_helper_processes() {
 class GtkShell final : public platform::Application {
  public:
   // `options` as the build allows them: the released build's are the defaults.
-  GtkShell(const Context& context, const LaunchOptions& options)
+  // The compositing is chosen before WebKit starts, which may use the same
+  // GL display.
+  GtkShell(const Context& context, const LaunchOptions& options, Compositing compositing)
       : context_(context),
-        automation_(options.allow_automation),
+        view_options_{options.allow_automation, compositing, options.start_page},
         download_folder_(options.download_folder),
-        server_{&context_.assets, automation_},
+        server_{&context_.assets, view_options_.controlled_by_automation},
         web_context_(ephemeral_web_context()) {
     register_asset_scheme(web_context_.get(), context_.config, server_);
 #ifdef TESSARON_AUTOMATION
-    if (automation_) allow_automation(web_context_.get(), context_.config, &view_);
+    if (view_options_.controlled_by_automation) allow_automation(web_context_.get(), context_.config, &view_);
     if (!download_folder_.empty()) {
       save_downloads_into(web_context_.get(), download_folder_);
       return;
@@ -94,7 +97,7 @@ class GtkShell final : public platform::Application {
   }
 
   Result<void> open_main_window() override {
-    auto created = create_main_window(context_, web_context_.get(), automation_);
+    auto created = create_main_window(context_, web_context_.get(), view_options_);
     if (!created) return created.error();
     window_ = created->window;
     view_ = created->view;
@@ -116,7 +119,7 @@ class GtkShell final : public platform::Application {
   }
 
   const Context& context_;
-  bool automation_;
+  ViewOptions view_options_;
   std::filesystem::path download_folder_;
   SchemeServer server_;
   GObjectPtr<WebKitWebContext> web_context_;
@@ -134,6 +137,7 @@ Result<std::unique_ptr<Application>> build_application(const Context& context, c
   // GTK's own files and the window's class carry the application's name.
   g_set_prgname(std::string(context.config.identifier).c_str());
   g_set_application_name(std::string(context.config.product_name).c_str());
+  auto compositing = gtk::choose_compositing_for_this_machine();
   int argc = 0;
   char** argv = nullptr;
   GError* raw_error = nullptr;
@@ -147,7 +151,7 @@ Result<std::unique_ptr<Application>> build_application(const Context& context, c
   const LaunchOptions allowed;  // the released shell never allows automation, nor a download folder
   (void)options;
 #endif
-  return std::unique_ptr<Application>(std::make_unique<gtk::GtkShell>(context, allowed));
+  return std::unique_ptr<Application>(std::make_unique<gtk::GtkShell>(context, allowed, compositing.get()));
 }
 
 }  // namespace tessaron::platform
