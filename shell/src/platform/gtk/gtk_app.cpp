@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <utility>
@@ -54,11 +55,12 @@ void wait_for_helper_processes() {
 class GtkShell final : public platform::Application {
  public:
   // `options` as the build allows them: the released build's are the defaults.
-  // The compositing is chosen before WebKit starts, which may use the same
-  // GL display.
-  GtkShell(const Context& context, const LaunchOptions& options, Compositing compositing)
+  // `compositing` is still being chosen while the toolkit and the web context
+  // start; the view waits for it.
+  GtkShell(const Context& context, const LaunchOptions& options, std::future<Compositing> compositing)
       : context_(context),
-        view_options_{options.allow_automation, compositing, options.start_page},
+        view_options_{.controlled_by_automation = options.allow_automation, .start_page = options.start_page},
+        compositing_(std::move(compositing)),
         download_folder_(options.download_folder),
         server_{&context_.assets, view_options_.controlled_by_automation},
         web_context_(ephemeral_web_context()) {
@@ -97,6 +99,9 @@ class GtkShell final : public platform::Application {
   }
 
   Result<void> open_main_window() override {
+    // Before the view: its web process is WebKit's first use of GL, and the
+    // probe must be done with its own display by then.
+    view_options_.compositing = compositing_.get();
     auto created = create_main_window(context_, web_context_.get(), view_options_);
     if (!created) return created.error();
     window_ = created->window;
@@ -120,6 +125,7 @@ class GtkShell final : public platform::Application {
 
   const Context& context_;
   ViewOptions view_options_;
+  std::future<Compositing> compositing_;
   std::filesystem::path download_folder_;
   SchemeServer server_;
   GObjectPtr<WebKitWebContext> web_context_;
@@ -151,7 +157,7 @@ Result<std::unique_ptr<Application>> build_application(const Context& context, c
   const LaunchOptions allowed;  // the released shell never allows automation, nor a download folder
   (void)options;
 #endif
-  return std::unique_ptr<Application>(std::make_unique<gtk::GtkShell>(context, allowed, compositing.get()));
+  return std::unique_ptr<Application>(std::make_unique<gtk::GtkShell>(context, allowed, std::move(compositing)));
 }
 
 }  // namespace tessaron::platform

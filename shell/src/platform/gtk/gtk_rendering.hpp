@@ -10,7 +10,8 @@
 
 namespace tessaron::gtk {
 
-// Starts choosing at once, so that any GL probe overlaps the toolkit's start.
+// Starts choosing at once, so that any GL probe overlaps the start of the
+// toolkit and the web context.
 std::future<Compositing> choose_compositing_for_this_machine();
 
 // Sets the view's policy; call before it loads anything.
