@@ -195,7 +195,8 @@ async function cpu(modes, idleSeconds) {
   if (figures.has('auto') && figures.has('on')) {
     const [after, before] = [figures.get('auto'), figures.get('on')];
     console.log(
-      `auto against on: wheel notch ${ratio(after.fade, before.fade)}, Dashboard idle ${ratio(after.dashboardIdle, before.dashboardIdle)}`,
+      `auto against on: wheel notch ${ratio(after.fade, before.fade)},` +
+        ` Dashboard idle ${ratio(after.dashboardIdle, before.dashboardIdle)}`,
     );
   }
 }

@@ -95,9 +95,9 @@ Result<MainWindow> create_main_window(const Context& context, WebKitWebContext* 
   // Drops reach the page first. One it leaves alone WebKit would open in
   // place of the page, as it would a link or a script sending it elsewhere;
   // the guard refuses that.
-  g_signal_connect_data(view, "decide-policy", G_CALLBACK(keep_page_in_view),
-                        new NavigationGuard{std::string(config::page_url(context.config)), options.controlled_by_automation},
-                        [](gpointer guard, GClosure*) { delete static_cast<NavigationGuard*>(guard); },
+  auto* guard = new NavigationGuard{std::string(config::page_url(context.config)), options.controlled_by_automation};
+  g_signal_connect_data(view, "decide-policy", G_CALLBACK(keep_page_in_view), guard,
+                        [](gpointer data, GClosure*) { delete static_cast<NavigationGuard*>(data); },
                         GConnectFlags(0));
 
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
