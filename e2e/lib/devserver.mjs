@@ -24,16 +24,16 @@ function portInUse(host, port) {
 /**
  * Starts `binary` on 127.0.0.1:18787 with a fresh database, the demo seed,
  * the test controls and a random demo password, and waits until it answers. `allowOrigins` are added to the
- * devserver's CORS origins. Resolves to `{ backend, password, stop() }`.
+ * devserver's CORS origins; `port` serves a page built for another one. Resolves to `{ backend, password, stop() }`.
  */
-export async function startDevserver(binary, { allowOrigins = [] } = {}) {
-  if (await portInUse(DEVSERVER_HOST, DEVSERVER_PORT)) {
-    throw new Error(`port ${DEVSERVER_PORT} is taken: another devserver or e2e run is still running`);
+export async function startDevserver(binary, { allowOrigins = [], port = DEVSERVER_PORT } = {}) {
+  if (await portInUse(DEVSERVER_HOST, port)) {
+    throw new Error(`port ${port} is taken: another devserver or e2e run is still running`);
   }
   const folder = mkdtempSync(join(tmpdir(), 'tessaron-e2e-'));
   const password = randomBytes(12).toString('base64url');
   const args = [
-    '--listen', `${DEVSERVER_HOST}:${DEVSERVER_PORT}`,
+    '--listen', `${DEVSERVER_HOST}:${port}`,
     '--db', join(folder, 'devserver.db'),
     '--seed', 'demo',
     '--test-control',
@@ -52,7 +52,7 @@ export async function startDevserver(binary, { allowOrigins = [] } = {}) {
     throw new Error(`the devserver exited (${status}):\n${readFileSync(logFile, 'utf8')}`);
   });
 
-  const backend = new Backend(`http://${DEVSERVER_HOST}:${DEVSERVER_PORT}`, password);
+  const backend = new Backend(`http://${DEVSERVER_HOST}:${port}`, password);
   const stop = async () => {
     if (exited === null) {
       child.kill('SIGTERM');

@@ -67,3 +67,10 @@ export async function screenColours(env, points, file) {
   const format = points.map(({ x, y }) => `%[pixel:p{${x},${y}}]`).join('\\n');
   return (await tool(env, 'convert', file, '-format', format, 'info:')).split('\n');
 }
+
+// Turns the mouse wheel `notches` steps down (XTEST button 5) with the
+// pointer at a point of the screen.
+export async function scrollWheel(env, { x, y }, notches = 1) {
+  await tool(env, 'xdotool', 'mousemove', String(Math.round(x)), String(Math.round(y)));
+  await tool(env, 'xdotool', 'click', '--repeat', String(notches), '5');
+}

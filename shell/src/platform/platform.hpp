@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "../context.hpp"
 #include "../result.hpp"
@@ -16,6 +17,9 @@ struct LaunchOptions {
   bool allow_automation = false;
   // Test builds only: save every download into this folder without asking.
   std::filesystem::path download_folder;
+  // Test builds only: open this path of the bundle instead of its entry
+  // page; one the bundle lacks shows an empty page (start-up figures).
+  std::string start_page;
 };
 
 namespace platform {

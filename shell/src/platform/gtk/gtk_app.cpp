@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "../platform.hpp"
 #include "glib_ptr.hpp"
 #include "gtk_downloads.hpp"
+#include "gtk_rendering.hpp"
 #include "gtk_scheme.hpp"
 #include "gtk_window.hpp"
 #ifdef TESSARON_AUTOMATION
@@ -53,15 +55,18 @@ void wait_for_helper_processes() {
 class GtkShell final : public platform::Application {
  public:
   // `options` as the build allows them: the released build's are the defaults.
-  GtkShell(const Context& context, const LaunchOptions& options)
+  // `compositing` is still being chosen while the toolkit and the web context
+  // start; the view waits for it.
+  GtkShell(const Context& context, const LaunchOptions& options, std::future<Compositing> compositing)
       : context_(context),
-        automation_(options.allow_automation),
+        view_options_{.controlled_by_automation = options.allow_automation, .start_page = options.start_page},
+        compositing_(std::move(compositing)),
         download_folder_(options.download_folder),
-        server_{&context_.assets, automation_},
+        server_{&context_.assets, view_options_.controlled_by_automation},
         web_context_(ephemeral_web_context()) {
     register_asset_scheme(web_context_.get(), context_.config, server_);
 #ifdef TESSARON_AUTOMATION
-    if (automation_) allow_automation(web_context_.get(), context_.config, &view_);
+    if (view_options_.controlled_by_automation) allow_automation(web_context_.get(), context_.config, &view_);
     if (!download_folder_.empty()) {
       save_downloads_into(web_context_.get(), download_folder_);
       return;
@@ -94,7 +99,10 @@ class GtkShell final : public platform::Application {
   }
 
   Result<void> open_main_window() override {
-    auto created = create_main_window(context_, web_context_.get(), automation_);
+    // Before the view: its web process is WebKit's first use of GL, and the
+    // probe must be done with its own display by then.
+    view_options_.compositing = compositing_.get();
+    auto created = create_main_window(context_, web_context_.get(), view_options_);
     if (!created) return created.error();
     window_ = created->window;
     view_ = created->view;
@@ -116,7 +124,8 @@ class GtkShell final : public platform::Application {
   }
 
   const Context& context_;
-  bool automation_;
+  ViewOptions view_options_;
+  std::future<Compositing> compositing_;
   std::filesystem::path download_folder_;
   SchemeServer server_;
   GObjectPtr<WebKitWebContext> web_context_;
@@ -134,6 +143,7 @@ Result<std::unique_ptr<Application>> build_application(const Context& context, c
   // GTK's own files and the window's class carry the application's name.
   g_set_prgname(std::string(context.config.identifier).c_str());
   g_set_application_name(std::string(context.config.product_name).c_str());
+  auto compositing = gtk::choose_compositing_for_this_machine();
   int argc = 0;
   char** argv = nullptr;
   GError* raw_error = nullptr;
@@ -147,7 +157,7 @@ Result<std::unique_ptr<Application>> build_application(const Context& context, c
   const LaunchOptions allowed;  // the released shell never allows automation, nor a download folder
   (void)options;
 #endif
-  return std::unique_ptr<Application>(std::make_unique<gtk::GtkShell>(context, allowed));
+  return std::unique_ptr<Application>(std::make_unique<gtk::GtkShell>(context, allowed, std::move(compositing)));
 }
 
 }  // namespace tessaron::platform

@@ -5,6 +5,7 @@
 #include "../../navigation.hpp"
 #include "glib_ptr.hpp"
 #include "gtk_menu.hpp"
+#include "gtk_rendering.hpp"
 
 namespace tessaron::gtk {
 namespace {
@@ -77,20 +78,22 @@ void apply_window_settings(GtkWindow* window, const config::Window& settings) {
 }  // namespace
 
 Result<MainWindow> create_main_window(const Context& context, WebKitWebContext* web_context,
-                                      bool controlled_by_automation) {
+                                      const ViewOptions& options) {
   auto icon = icon_pixbuf(context.icon);
   if (!icon) return Error{"the window icon cannot be made into an image"};
 
   // WebKitGTK has no keyboard zoom of its own, so page zoom by keyboard
   // stays off as long as the menu binds no zoom keys.
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
-                                            "is-controlled-by-automation", controlled_by_automation, nullptr));
+                                            "is-controlled-by-automation", options.controlled_by_automation,
+                                            nullptr));
+  apply_compositing(view, options.compositing);
   // Drops reach the page first. One it leaves alone WebKit would open in
   // place of the page, as it would a link or a script sending it elsewhere;
   // the guard refuses that.
-  g_signal_connect_data(view, "decide-policy", G_CALLBACK(keep_page_in_view),
-                        new NavigationGuard{std::string(config::page_url(context.config)), controlled_by_automation},
-                        [](gpointer guard, GClosure*) { delete static_cast<NavigationGuard*>(guard); },
+  auto* guard = new NavigationGuard{std::string(config::page_url(context.config)), options.controlled_by_automation};
+  g_signal_connect_data(view, "decide-policy", G_CALLBACK(keep_page_in_view), guard,
+                        [](gpointer data, GClosure*) { delete static_cast<NavigationGuard*>(data); },
                         GConnectFlags(0));
 
   const auto& settings = context.config.main_window;
@@ -108,7 +111,7 @@ Result<MainWindow> create_main_window(const Context& context, WebKitWebContext* 
   gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(view), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), column);
 
-  webkit_web_view_load_uri(view, std::string(config::page_url(context.config)).c_str());
+  webkit_web_view_load_uri(view, (std::string(config::page_url(context.config)) + options.start_page).c_str());
   gtk_widget_show_all(GTK_WIDGET(window));
   gtk_widget_grab_focus(GTK_WIDGET(view));
   return MainWindow{window, view};

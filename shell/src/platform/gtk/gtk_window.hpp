@@ -4,7 +4,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 #include "../../context.hpp"
+#include "../../rendering.hpp"
 #include "../../result.hpp"
 
 namespace tessaron::gtk {
@@ -14,9 +17,16 @@ struct MainWindow {
   WebKitWebView* view;  // owned by the window
 };
 
-// Creates and shows the main window on the start page. A view meant for
-// WebDriver must be marked so when it is made.
+// How the main window's view is made: a view meant for WebDriver must be
+// marked so then, and its compositing set before it loads.
+struct ViewOptions {
+  bool controlled_by_automation = false;
+  Compositing compositing = Compositing::engine_default;
+  std::string start_page;  // empty: the bundle's entry page
+};
+
+// Creates and shows the main window on the start page.
 Result<MainWindow> create_main_window(const Context& context, WebKitWebContext* web_context,
-                                      bool controlled_by_automation);
+                                      const ViewOptions& options);
 
 }  // namespace tessaron::gtk
