@@ -1,7 +1,9 @@
 # Thin wrappers; CMake does the work. See README.md.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-CONFIGURE = cmake -S . -B $(BUILD) -DTESSARON_AUTOMATION=ON
+# CI=true (.ci/run) makes any compiler warning an error.
+WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
+CONFIGURE = cmake -S . -B $(BUILD) -DTESSARON_AUTOMATION=ON -DTESSARON_WERROR=$(WERROR)
 
 .PHONY: deps build run test bench clean
 

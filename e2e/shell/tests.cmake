@@ -12,7 +12,6 @@ if(TARGET tessaron-automation)
   pkg_check_modules(DRAG_SOURCE_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
   add_executable(file_drag_source "${CMAKE_CURRENT_LIST_DIR}/file_drag_source.cpp")
   target_link_libraries(file_drag_source PRIVATE PkgConfig::DRAG_SOURCE_GTK)
-  target_compile_options(file_drag_source PRIVATE -Wall -Wextra)
   list(APPEND shell_window_env
     "TESSARON_AUTOMATION_SHELL=$<TARGET_FILE:tessaron-automation>"
     "TESSARON_FILE_DRAG_SOURCE=$<TARGET_FILE:file_drag_source>")
