@@ -20,6 +20,7 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j 4
 
+bench: CONFIGURE += -DTESSARON_BUILD_BENCHMARKS=ON
 bench: build
 	@scripts/bench $(BUILD)
 
