@@ -17,8 +17,10 @@ build: deps
 run: build
 	@scripts/run-demo $(BUILD)
 
+# The heavy tests say how many cores they take (PROCESSORS), so -j from the
+# machine's cores does not overcommit a small one.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j 4
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: CONFIGURE += -DTESSARON_BUILD_BENCHMARKS=ON
 bench: build

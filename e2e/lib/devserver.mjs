@@ -9,9 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { waitFor } from './wait.mjs';
 
-export const DEVSERVER_HOST = '127.0.0.1';
-/** The port the e2e page is built for. */
-export const DEVSERVER_PORT = 18787;
+const DEVSERVER_HOST = '127.0.0.1';
 
 function portInUse(host, port) {
   return new Promise((resolve) => {
@@ -22,18 +20,20 @@ function portInUse(host, port) {
 }
 
 /**
- * Starts `binary` on 127.0.0.1:18787 with a fresh database, the demo seed,
- * the test controls and a random demo password, and waits until it answers. `allowOrigins` are added to the
+ * Starts `binary` on 127.0.0.1:`port` (the port the page under test is built
+ * for) with a fresh database, the demo seed, the test controls and a random
+ * demo password, and waits until it answers. `allowOrigins` are added to the
  * devserver's CORS origins. Resolves to `{ backend, password, stop() }`.
  */
-export async function startDevserver(binary, { allowOrigins = [] } = {}) {
-  if (await portInUse(DEVSERVER_HOST, DEVSERVER_PORT)) {
-    throw new Error(`port ${DEVSERVER_PORT} is taken: another devserver or e2e run is still running`);
+export async function startDevserver(binary, { port, allowOrigins = [] }) {
+  if (!Number.isInteger(port) || port <= 0) throw new Error(`the devserver needs a port, not ${port}`);
+  if (await portInUse(DEVSERVER_HOST, port)) {
+    throw new Error(`port ${port} is taken: another devserver or e2e run is still running`);
   }
   const folder = mkdtempSync(join(tmpdir(), 'tessaron-e2e-'));
   const password = randomBytes(12).toString('base64url');
   const args = [
-    '--listen', `${DEVSERVER_HOST}:${DEVSERVER_PORT}`,
+    '--listen', `${DEVSERVER_HOST}:${port}`,
     '--db', join(folder, 'devserver.db'),
     '--seed', 'demo',
     '--test-control',
@@ -52,7 +52,7 @@ export async function startDevserver(binary, { allowOrigins = [] } = {}) {
     throw new Error(`the devserver exited (${status}):\n${readFileSync(logFile, 'utf8')}`);
   });
 
-  const backend = new Backend(`http://${DEVSERVER_HOST}:${DEVSERVER_PORT}`, password);
+  const backend = new Backend(`http://${DEVSERVER_HOST}:${port}`, password);
   const stop = async () => {
     if (exited === null) {
       child.kill('SIGTERM');
