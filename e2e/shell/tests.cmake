@@ -16,8 +16,9 @@ if(TARGET tessaron-automation)
     "TESSARON_AUTOMATION_SHELL=$<TARGET_FILE:tessaron-automation>"
     "TESSARON_FILE_DRAG_SOURCE=$<TARGET_FILE:file_drag_source>")
 endif()
-# Xvfb, a window manager, the shell and WebKit's processes take a few cores.
-set_tests_properties(shell_window PROPERTIES ENVIRONMENT "${shell_window_env}" PROCESSORS 2 TIMEOUT 180)
+# Xvfb, a window manager, the shell and WebKit's processes keep less than
+# one core busy (6 s of CPU in a 9.5 s run), so no PROCESSORS of its own.
+set_tests_properties(shell_window PROPERTIES ENVIRONMENT "${shell_window_env}" TIMEOUT 180)
 if(TARGET tessaron-automation)
   # The automation build's page talks to the WebKit suite's devserver port:
   # never beside that suite, whose request log it would add to.

@@ -1,6 +1,9 @@
 # The WebDriver suite, once per engine. Each run has its own devserver port
-# and page (cmake/e2e_engines.cmake), so the two run side by side; each uses
-# a few cores (node, the browser's processes, the devserver), hence PROCESSORS.
+# and page (cmake/e2e_engines.cmake), so the two run side by side. Though a
+# run has several processes (node, the browser's, the devserver) it mostly
+# waits on the page: it keeps about one core busy (WebKit: 36 s of CPU in a
+# 65 s run), and both runs together on two cores take as long as one alone,
+# so each counts as one test.
 if(TARGET tessaron-automation AND TARGET tessaron-devserver AND TARGET page-e2e)
   find_program(TESSARON_NODE node REQUIRED)
   set(e2e_suite "${CMAKE_CURRENT_LIST_DIR}")
@@ -16,7 +19,6 @@ if(TARGET tessaron-automation AND TARGET tessaron-devserver AND TARGET page-e2e)
         "${TESSARON_NODE}" "${e2e_suite}/run.mjs")
     set_tests_properties(e2e_${engine} PROPERTIES
       RESOURCE_LOCK tessaron_e2e_port_${engine}
-      PROCESSORS 3
       TIMEOUT 900
       LABELS e2e)
   endforeach()
