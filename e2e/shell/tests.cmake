@@ -5,7 +5,7 @@ endif()
 find_program(NODE node REQUIRED)
 add_test(NAME shell_window
   COMMAND "${NODE}" --test "${CMAKE_CURRENT_LIST_DIR}/window.test.mjs")
-set(shell_window_env "TESSARON_SHELL=$<TARGET_FILE:tessaron>")
+set(shell_window_env "TESSARON_SHELL=$<TARGET_FILE:tessaron>" "TESSARON_VERSION=${PROJECT_VERSION}")
 if(TARGET tessaron-automation)
   # Something to drop a file on the automation build's window with.
   find_package(PkgConfig REQUIRED)
