@@ -3,11 +3,26 @@
 # suites run side by side. For ENGINE this sets TESSARON_E2E_PORT_<ENGINE>,
 # TESSARON_E2E_ORIGIN_<ENGINE>, and the page's target TESSARON_E2E_PAGE_<ENGINE>
 # and folder TESSARON_E2E_DIST_<ENGINE>.
-if(NOT TESSARON_E2E_PORT MATCHES "^[0-9]+$" OR TESSARON_E2E_PORT LESS 1024 OR TESSARON_E2E_PORT GREATER 65000)
-  message(FATAL_ERROR "TESSARON_E2E_PORT must be a port from 1024 to 65000, not '${TESSARON_E2E_PORT}'")
+set(TESSARON_E2E_ENGINES webkit chromium)
+if(NOT TESSARON_E2E_PORT MATCHES "^[0-9]+$" OR TESSARON_E2E_PORT LESS 1024 OR TESSARON_E2E_PORT GREATER 65534)
+  message(FATAL_ERROR "TESSARON_E2E_PORT must be a port from 1024 to 65534, not '${TESSARON_E2E_PORT}'")
+endif()
+list(LENGTH TESSARON_E2E_ENGINES engine_count)
+math(EXPR last_port "${TESSARON_E2E_PORT} + ${engine_count} - 1")
+# Not among the ports the system hands out to any program that asks for a
+# free one (the tests' own servers and drivers do): one of those may hold it.
+set(ephemeral_ports_file /proc/sys/net/ipv4/ip_local_port_range)
+if(EXISTS ${ephemeral_ports_file})
+  file(READ ${ephemeral_ports_file} ephemeral_ports)
+  string(REGEX MATCHALL "[0-9]+" ephemeral_ports "${ephemeral_ports}")
+  list(GET ephemeral_ports 0 ephemeral_first)
+  list(GET ephemeral_ports 1 ephemeral_last)
+  if(NOT (last_port LESS ephemeral_first OR TESSARON_E2E_PORT GREATER ephemeral_last))
+    message(FATAL_ERROR "TESSARON_E2E_PORT ${TESSARON_E2E_PORT}-${last_port} lies in this machine's ephemeral ports "
+      "(${ephemeral_first}-${ephemeral_last}), which any program may be given; pick one below ${ephemeral_first}")
+  endif()
 endif()
 
-set(TESSARON_E2E_ENGINES webkit chromium)
 # webkit: the page tessaron-automation carries; chromium: the page a static
 # server hands to Chromium.
 set(TESSARON_E2E_PAGE_webkit page-e2e)
