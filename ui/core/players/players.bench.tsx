@@ -66,8 +66,9 @@ const clockTick = () =>
     vi.advanceTimersByTime(1_000);
   });
 
-const punishmentTab = (mixed: boolean) =>
-  mounted(() => render(<PunishmentManager records={punishmentRecords(Date.now(), mixed)} canRevoke onRevoke={() => {}} />));
+const punishmentTab = (records: (now: number) => PlayerRecord[]) =>
+  mounted(() => render(<PunishmentManager records={records(Date.now())} canRevoke onRevoke={() => {}} />));
+const permanent = (now: number) => punishmentRecords(now, false).map((record) => ({ ...record, expiresAt: null }));
 
 /** The players page showing the 200-row list; `swap` makes every answer differ from the last in one row. */
 function directory(swap: boolean) {
@@ -101,6 +102,7 @@ describe('players directory, the work that repeats', () => {
   bench('idle tick, mounted list of 200 (baseline)', () => elapse(1), { time, ...idle });
   bench('equal list answer, mounted list of 200', equal.poll, { time, ...equal });
   bench('list answer with one row changed, mounted list of 200', changed.poll, { time, ...changed });
-  bench('punishment tab, 500 running records, one clock tick', clockTick, { time, ...punishmentTab(false) });
-  bench('punishment tab, 500 mixed records, one clock tick', clockTick, { time, ...punishmentTab(true) });
+  bench('punishment tab, 500 running records, one clock tick', clockTick, { time, ...punishmentTab((now) => punishmentRecords(now, false)) });
+  bench('punishment tab, 500 mixed records, one clock tick', clockTick, { time, ...punishmentTab((now) => punishmentRecords(now, true)) });
+  bench('punishment tab, 500 permanent records, one clock tick', clockTick, { time, ...punishmentTab(permanent) });
 });
