@@ -1,6 +1,6 @@
+import type { VNode } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 import { memoized, sameProps } from '../hooks/memoized';
-import type { VNode } from 'preact';
 import { ErrorBoundary } from './ErrorBoundary';
 import { hasModule, loadedModule, loadModule, type InputsOf, type ModuleView, type ViewName } from './moduleLoader';
 import { ViewFailure, ViewLoading } from './ViewStatus';
