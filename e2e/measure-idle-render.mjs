@@ -4,14 +4,13 @@
 // each, from the engine's own counters. Not part of `make test`.
 //
 //   node e2e/measure-idle-render.mjs [BUILD_DIR] [--seconds N]
-// BUILD_DIR (default build/) holds devserver/tessaron-devserver and dist-e2e/
-// (configure with -DTESSARON_AUTOMATION=ON); TESSARON_DEVSERVER and
-// TESSARON_DIST_E2E override the two paths.
+// BUILD_DIR (default build/) as lib/measureTarget.mjs says.
 import { setTimeout as sleep } from 'node:timers/promises';
-import { join, resolve } from 'node:path';
+import { resolve } from 'node:path';
 import { startChromium } from './lib/chromium.mjs';
 import { signIn } from './lib/console.mjs';
 import { startDevserver } from './lib/devserver.mjs';
+import { chromiumTarget } from './lib/measureTarget.mjs';
 import { playersUi } from './lib/players.mjs';
 import { idleWindow, perMinute } from './lib/renderMetrics.mjs';
 import { serveFolder } from './lib/static-server.mjs';
@@ -24,11 +23,10 @@ const secondsAt = args.indexOf('--seconds');
 const seconds = secondsAt >= 0 ? Number(args.splice(secondsAt, 2)[1]) : 60;
 if (!(seconds > 0)) throw new Error('--seconds needs a positive number');
 const build = resolve(args[0] ?? 'build');
-const devserverBinary = process.env.TESSARON_DEVSERVER ?? join(build, 'devserver', 'tessaron-devserver');
-const page = process.env.TESSARON_DIST_E2E ?? join(build, 'dist-e2e');
+const { devserverBinary, page, port } = chromiumTarget(build);
 
 const site = await serveFolder(page);
-const devserver = await startDevserver(devserverBinary, { allowOrigins: [site.origin] });
+const devserver = await startDevserver(devserverBinary, { port, allowOrigins: [site.origin] });
 process.env.E2E_DEMO_PASSWORD = devserver.password;
 const browser = await startChromium();
 try {
