@@ -187,6 +187,13 @@ void register_test_control_routes(Router& router) {
                 return ApiResponse::no_content();
               },
               "crash"});
+  router.add({http::verb::post, "/game-servers/:key", open,
+              [](RequestContext& ctx) {
+                ctx.services.instances.get(ctx.param("key")).slow_start_ms =
+                    static_cast<int>(BodyReader(ctx.body()).whole_number("ms", 0, 60'000));
+                return ApiResponse::no_content();
+              },
+              "slow-start"});
 }
 
 }  // namespace tessaron
