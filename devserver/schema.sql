@@ -116,3 +116,27 @@ CREATE TABLE player_records (
   revoke_reason  TEXT
 );
 CREATE INDEX player_records_by_account ON player_records(account_id, created_at);
+
+-- migration: 2
+-- The task boards: one row a task, in the order the board lists them, and
+-- its activity history, one line a change, appended by the server.
+CREATE TABLE board_tasks (
+  seq         INTEGER PRIMARY KEY,
+  id          TEXT NOT NULL UNIQUE,
+  title       TEXT NOT NULL,
+  description TEXT NOT NULL,
+  assignee    TEXT NOT NULL,
+  due         TEXT NOT NULL,   -- year-month-day, or empty
+  priority    TEXT NOT NULL CHECK (priority IN ('Low', 'Normal', 'High', 'Urgent')),
+  stage       TEXT NOT NULL CHECK (stage IN ('Backlog', 'To do', 'In progress', 'Review', 'Done')),
+  created_at  INTEGER NOT NULL,
+  updated_at  INTEGER NOT NULL
+);
+
+CREATE TABLE board_task_history (
+  id         INTEGER PRIMARY KEY,
+  task_seq   INTEGER NOT NULL REFERENCES board_tasks(seq) ON DELETE CASCADE,
+  line       TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX board_task_history_by_task ON board_task_history(task_seq, id);
