@@ -14,9 +14,9 @@ import {
   PRIORITIES,
   readTasks,
   saveChange,
-  STAGES,
   type Task,
 } from './boards';
+import { BoardColumns } from './BoardColumns';
 import { TaskDialog } from './TaskDialog';
 import './Boards.css';
 
@@ -107,26 +107,15 @@ export default function Boards() {
           <p role="status" class="boards-announced">
             {announced}
           </p>
-          <div class="boards-columns">
-            {STAGES.map((stage) => (
-              <Column
-                key={stage}
-                stage={stage}
-                tasks={shown.filter((task) => task.stage === stage)}
-                onAdd={() => setEditing(freshTask(stage))}
-                onDrop={() => drop(stage)}
-              >
-                {(task) => (
-                  <Card
-                    task={task}
-                    onOpen={() => setEditing({ ...task })}
-                    onDrag={(id) => (dragged.current = id)}
-                    onMove={(step) => void moveByKey(task, step)}
-                  />
-                )}
-              </Column>
-            ))}
-          </div>
+          <BoardColumns
+            tasks={shown}
+            describedBy={MOVE_HINT}
+            onAdd={(stage) => setEditing(freshTask(stage))}
+            onOpen={(task) => setEditing({ ...task })}
+            onDrag={(id) => (dragged.current = id)}
+            onDrop={drop}
+            onMove={(task, step) => void moveByKey(task, step)}
+          />
         </>
       ) : (
         <ViewLoading />
@@ -142,75 +131,5 @@ export default function Boards() {
         />
       )}
     </section>
-  );
-}
-
-interface ColumnProps {
-  stage: string;
-  tasks: Task[];
-  onAdd: () => void;
-  onDrop: () => void;
-  children: (task: Task) => preact.JSX.Element;
-}
-
-function Column({ stage, tasks, onAdd, onDrop, children }: ColumnProps) {
-  const heading = `boards-stage-${STAGES.indexOf(stage as (typeof STAGES)[number])}`;
-  return (
-    <section
-      class="boards-column"
-      aria-labelledby={heading}
-      onDragOver={(event) => event.preventDefault()}
-      onDrop={(event) => {
-        event.preventDefault();
-        onDrop();
-      }}
-    >
-      <div class="boards-column-head">
-        <h3 id={heading}>{stage}</h3>
-        <small>{tasks.length}</small>
-        <button type="button" aria-label={`Add task to ${stage}`} onClick={onAdd}>
-          +
-        </button>
-      </div>
-      {tasks.map(children)}
-    </section>
-  );
-}
-
-interface CardProps {
-  task: Task;
-  onOpen: () => void;
-  /** The id of the card being dragged; none once the drag ends. */
-  onDrag: (id: string | undefined) => void;
-  onMove: (step: -1 | 1) => void;
-}
-
-function Card({ task, onOpen, onDrag, onMove }: CardProps) {
-  const onKeyDown = (event: KeyboardEvent) => {
-    if (!event.ctrlKey || event.altKey || event.metaKey || event.shiftKey) return;
-    if (event.key !== 'ArrowLeft' && event.key !== 'ArrowRight') return;
-    event.preventDefault();
-    onMove(event.key === 'ArrowLeft' ? -1 : 1);
-  };
-  return (
-    <button
-      type="button"
-      class="boards-task"
-      draggable
-      data-task={task.id}
-      aria-describedby={MOVE_HINT}
-      onClick={onOpen}
-      onKeyDown={onKeyDown}
-      onDragStart={(event) => {
-        event.dataTransfer?.setData('text/plain', task.id);
-        onDrag(task.id);
-      }}
-      onDragEnd={() => onDrag(undefined)}
-    >
-      <span class={`boards-priority ${task.priority.toLowerCase()}`}>{task.priority}</span>
-      <strong>{task.title}</strong>
-      <span>{task.assignee || 'Unassigned'}</span>
-      {task.due !== '' && <small>Due: {task.due}</small>}
-    </button>
   );
 }
