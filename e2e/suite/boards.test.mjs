@@ -86,6 +86,7 @@ t.scenario('a task is created, moved by Ctrl+Right to "In progress", renamed by 
   assert.equal(answer.status, 200);
   const card = await cardIn(ui, 'In progress', renamed);
   await card.click();
+  await (await ui.find(`${DIALOG} summary`, { text: 'Activity history' })).click();
   await ui.find(`${DIALOG} li`, { text: 'moderator renamed it to', partial: true });
   await ui.find(`${DIALOG} li`, { text: 'admin moved it from To do to In progress', partial: true });
 
