@@ -14,7 +14,8 @@ namespace tessaron {
   RESOURCE(game_servers)             \
   RESOURCE(notices)                  \
   RESOURCE(players)                  \
-  RESOURCE(punishments)
+  RESOURCE(punishments)              \
+  RESOURCE(boards)
 
 #define TESSARON_DECLARE_RESOURCE(name) void register_##name(Router& router);
 TESSARON_RESOURCES(TESSARON_DECLARE_RESOURCE)
