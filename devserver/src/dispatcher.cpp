@@ -86,8 +86,15 @@ Outcome dispatch(Services& services, const ApiRequest& request) {
   Outcome outcome;
   outcome.response = finish(services, request, route(services, request, outcome.delay));
   const bool test_call = under(request.path, test_base).has_value();
-  if (!test_call) log_request(services, request, static_cast<unsigned>(outcome.response.status));
+  // An answer that waits for slow work is logged when it is made (complete()).
+  if (!test_call && !outcome.response.slow_work) log_request(services, request, static_cast<unsigned>(outcome.response.status));
   return outcome;
+}
+
+ApiResponse complete(Services& services, const ApiRequest& request, const Continuation& continuation) {
+  auto response = finish(services, request, guarded(request, continuation));
+  log_request(services, request, static_cast<unsigned>(response.status));
+  return response;
 }
 
 void log_request(Services& services, const ApiRequest& request, unsigned status) {

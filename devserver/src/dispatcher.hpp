@@ -18,6 +18,10 @@ struct Outcome {
 // preflights, /api/v1 and /__test/ prefixes, injected faults and the request log.
 Outcome dispatch(Services& services, const ApiRequest& request);
 
+// The answer a route's continuation makes once its slow work is done, finished
+// and logged as dispatch() does it.
+ApiResponse complete(Services& services, const ApiRequest& request, const Continuation& continuation);
+
 // An answer made outside the routes (limits, parse errors, refused upgrades),
 // with the same common and CORS headers as any other.
 ApiResponse finish(Services& services, const ApiRequest& request, ApiResponse response);

@@ -95,6 +95,7 @@ void HttpSession::on_body(beast::error_code ec, std::size_t) {
   if (beast::websocket::is_upgrade(parser_->get())) return upgrade();
   request_.body = std::move(parser_->get().body());
   Outcome outcome = dispatch(services_, request_);
+  if (outcome.response.slow_work) return answer_after(std::move(outcome.response.slow_work));
   if (outcome.delay.count() > 0) {
     stream_.expires_never();
     delay_.expires_after(outcome.delay);
@@ -105,6 +106,22 @@ void HttpSession::on_body(beast::error_code ec, std::size_t) {
     return;
   }
   write(std::move(outcome.response), !keep_alive_);
+}
+
+void HttpSession::answer_after(SlowWork work) {
+  stream_.expires_never();
+  const bool queued = services_.workers.submit([self = shared_from_this(), work = std::move(work)] {
+    Continuation then;
+    try {
+      then = work();
+    } catch (const std::exception& failure) {
+      then = [message = std::string(failure.what())]() -> ApiResponse { throw std::runtime_error(message); };
+    }
+    net::post(self->stream_.get_executor(), [self, then = std::move(then)] {
+      self->write(complete(self->services_, self->request_, then), !self->keep_alive_);
+    });
+  });
+  if (!queued) write(complete(services_, request_, []() -> ApiResponse { too_busy(); }), !keep_alive_);
 }
 
 void HttpSession::refuse_too_large() {

@@ -28,6 +28,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void on_header(boost::beast::error_code ec, std::size_t);
   void on_body(boost::beast::error_code ec, std::size_t);
   void upgrade();
+  // Runs the slow work on the worker pool and answers back on this strand.
+  void answer_after(SlowWork work);
   void refuse_too_large();
   void answer(Outcome outcome);
   void write(ApiResponse response, bool close);

@@ -145,9 +145,9 @@ std::size_t Router::largest_body_limit(std::size_t fallback) const {
   return largest;
 }
 
-ApiResponse Router::handle(const ApiRequest& request, std::string_view path, Services& services) const {
+ApiResponse guarded(const ApiRequest& request, const std::function<ApiResponse()>& make) {
   try {
-    return dispatch(request, path, services);
+    return make();
   } catch (const HttpError& refusal) {
     auto response = ApiResponse::error(refusal.status, refusal.what());
     response.headers = refusal.headers;
@@ -157,6 +157,10 @@ ApiResponse Router::handle(const ApiRequest& request, std::string_view path, Ser
               << " failed: " << failure.what() << '\n';
     return ApiResponse::error(http::status::internal_server_error, "The server could not complete the request.");
   }
+}
+
+ApiResponse Router::handle(const ApiRequest& request, std::string_view path, Services& services) const {
+  return guarded(request, [&] { return dispatch(request, path, services); });
 }
 
 ApiResponse Router::dispatch(const ApiRequest& request, std::string_view path, Services& services) const {

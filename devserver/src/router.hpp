@@ -77,6 +77,9 @@ struct Route {
   std::size_t body_limit = 0;  // 0: the server's default
 };
 
+// Runs `make`: an HttpError becomes its refusal, any other exception a 500 (logged).
+ApiResponse guarded(const ApiRequest& request, const std::function<ApiResponse()>& make);
+
 // Resources register their routes here; the router finds the route for a
 // request, checks the token and the permissions, and calls the handler.
 class Router {

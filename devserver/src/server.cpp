@@ -20,7 +20,8 @@ Services::Services(ServerOptions server_options)
       db(options.database),
       cors(options.allowed_origins),
       login_failures(options.limits.login_failures, options.limits.login_window_ms),
-      peer_failures(options.limits.peer_failures, options.limits.peer_window_ms) {
+      peer_failures(options.limits.peer_failures, options.limits.peer_window_ms),
+      workers(options.limits.password_workers, options.limits.password_queue) {
   // In this order: the demo data is seeded relative to the clock put back before it.
   resets.join([this] { clock.reset(); });
   resets.join([this] { reset_demo_data(db, options.demo_password, clock.now_ms()); });
@@ -64,7 +65,8 @@ Server::Server(ServerOptions options) {
   listener_->run();
 }
 
-Server::~Server() = default;
+// The workers go first: their jobs hold connections of io_.
+Server::~Server() { services_->workers.stop(); }
 
 unsigned short Server::port() const { return listener_->port(); }
 

@@ -11,6 +11,7 @@
 #include "router.hpp"
 #include "sim_clock.hpp"
 #include "test_control.hpp"
+#include "worker_pool.hpp"
 
 namespace tessaron {
 
@@ -27,6 +28,7 @@ struct Services {
   RateLimiter login_failures;  // keyed by the account, or by the unknown login lower-cased
   RateLimiter peer_failures;   // keyed by the peer address
   TestControl test_control;
+  WorkerPool workers;  // password hashing, off the network thread
   GameServerSim game_server;
   Router router;       // REST routes, relative to /api/v1
   Router test_router;  // /__test/ routes, only with --test-control
