@@ -27,8 +27,9 @@ bool quiet(const beast::error_code& ec) {
 
 }  // namespace
 
-HttpSession::HttpSession(tcp::socket&& socket, Services& services)
-    : stream_(std::move(socket)), services_(services), delay_(stream_.get_executor()) {
+HttpSession::HttpSession(tcp::socket&& socket, Services& services, ConnectionSlot slot)
+    : slot_(std::move(slot)),
+      stream_(std::move(socket)), services_(services), delay_(stream_.get_executor()) {
   beast::error_code ec;
   const auto endpoint = stream_.socket().remote_endpoint(ec);
   peer_ = ec ? "unknown" : endpoint.address().to_string();
@@ -144,7 +145,7 @@ void HttpSession::upgrade() {
   }
   log_request(services_, request_, 101);
   stream_.expires_never();
-  std::make_shared<WebSocketSession>(stream_.release_socket(), services_)->run(parser_->release());
+  std::make_shared<WebSocketSession>(stream_.release_socket(), services_, std::move(slot_))->run(parser_->release());
 }
 
 void HttpSession::write(ApiResponse response, bool close) {

@@ -35,6 +35,7 @@ struct Services {
   // Every service above that holds state joins in the constructor; a new one with one line.
   ResetList resets;
   std::atomic<bool> stopping{false};
+  std::atomic<std::size_t> open_connections{0};  // HTTP and WebSocket, see ConnectionSlot
 };
 
 }  // namespace tessaron

@@ -11,8 +11,9 @@ namespace beast = boost::beast;
 namespace net = boost::asio;
 namespace websocket = beast::websocket;
 
-WebSocketSession::WebSocketSession(net::ip::tcp::socket&& socket, Services& services)
-    : ws_(std::move(socket)), services_(services), token_timer_(ws_.get_executor()) {}
+WebSocketSession::WebSocketSession(net::ip::tcp::socket&& socket, Services& services, ConnectionSlot slot)
+    : slot_(std::move(slot)),
+      ws_(std::move(socket)), services_(services), token_timer_(ws_.get_executor()) {}
 
 WebSocketSession::~WebSocketSession() { services_.hub.leave(this); }
 

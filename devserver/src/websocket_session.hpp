@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+#include "listener.hpp"
+
 namespace tessaron {
 
 struct Services;
@@ -19,7 +21,7 @@ struct Services;
 // write in flight, the rest queued.
 class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
  public:
-  WebSocketSession(boost::asio::ip::tcp::socket&& socket, Services& services);
+  WebSocketSession(boost::asio::ip::tcp::socket&& socket, Services& services, ConnectionSlot slot);
   ~WebSocketSession();
 
   void run(boost::beast::http::request<boost::beast::http::string_body> upgrade);
@@ -38,6 +40,7 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
   void on_write(boost::beast::error_code ec, std::size_t);
   void close_now(boost::beast::websocket::close_code code);
 
+  ConnectionSlot slot_;
   boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
   boost::beast::flat_buffer buffer_;
   Services& services_;
