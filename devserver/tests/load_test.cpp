@@ -48,7 +48,8 @@ double one_hash_seconds() {
 TEST(SignInFlood, AuthenticatedCallsAreAnsweredWhileHashesWaitAndAFullQueueGets503AtOnce) {
   // The sign-in limits have tests of their own; here they stay out of the way.
   TestServer server([](ServerOptions& options) { options.limits.login_failures = 1000; });
-  const auto token = server.login("admin");
+  // Another account: the flood's sessions push the admin's oldest out.
+  const auto token = server.login("moderator");
   const double one_hash = one_hash_seconds();
 
   // More sign-ins at once than the workers and their queue take (2 + 32).
@@ -62,8 +63,11 @@ TEST(SignInFlood, AuthenticatedCallsAreAnsweredWhileHashesWaitAndAFullQueueGets5
       ++answered;
     });
   }
-  // The first answer comes once the queue is full, or after the first hash.
-  while (answered == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // Measured once the flood is in: the sign-ins the pool cannot take have had
+  // their 503, those it took wait for their hashes.
+  const auto& limits = server.services().options.limits;
+  const auto queued = static_cast<int>(limits.password_workers + limits.password_queue);
+  while (answered < flood_size - queued) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
   double slowest = 0;
   for (int i = 0; i < 5; ++i) {

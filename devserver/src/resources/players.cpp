@@ -1,4 +1,6 @@
 // The player directory: GET /staff/players?search=... and GET /staff/players/:id.
+#include <algorithm>
+
 #include "player_records.hpp"
 #include "services.hpp"
 
@@ -64,13 +66,18 @@ ApiResponse one_player(RequestContext& ctx) {
     }
   }
   if (auto metrics = metrics_of(db, id); !metrics.is_null()) (*player)["metrics"] = std::move(metrics);
+  // The newest records, and how many older ones the answer leaves out.
+  const auto shown = static_cast<std::int64_t>(ctx.services.options.limits.records_per_player);
   json records = json::array();
   {
     auto rows = db.query(std::string("SELECT ") + record_columns +
-                             " FROM player_records WHERE account_id = ? ORDER BY created_at DESC, id DESC",
-                         id);
+                             " FROM player_records WHERE account_id = ? ORDER BY created_at DESC, id DESC LIMIT ?",
+                         id, shown);
     while (rows.next()) records.push_back(record_json(rows));
   }
+  auto total = db.query("SELECT COUNT(*) FROM player_records WHERE account_id = ?", id);
+  total.next();
+  (*player)["olderRecords"] = std::max<std::int64_t>(0, total.integer(0) - shown);
   (*player)["records"] = std::move(records);
   player->update(permission_flags(caller));
   return ApiResponse::of(std::move(*player));
