@@ -132,16 +132,16 @@ void HttpSession::refuse_too_large() {
 }
 
 void HttpSession::upgrade() {
-  if (request_.path != "/ws") {
-    log_request(services_, request_, 404);
-    return write(finish(services_, request_, ApiResponse::error(http::status::not_found, "There is no such resource.")),
-                 true);
+  const auto refuse = [this](http::status status, std::string sentence) {
+    log_request(services_, request_, static_cast<unsigned>(status));
+    write(finish(services_, request_, ApiResponse::error(status, std::move(sentence))), true);
+  };
+  if (request_.path != "/ws") return refuse(http::status::not_found, "There is no such resource.");
+  if (!host_may_call(services_, request_.host)) {
+    return refuse(http::status::forbidden, "This host name may not call the devserver.");
   }
   if (!origin_may_connect(services_, request_)) {
-    log_request(services_, request_, 403);
-    return write(finish(services_, request_,
-                        ApiResponse::error(http::status::forbidden, "This origin may not open a WebSocket here.")),
-                 true);
+    return refuse(http::status::forbidden, "This origin may not open a WebSocket here.");
   }
   log_request(services_, request_, 101);
   stream_.expires_never();

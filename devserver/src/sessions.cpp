@@ -94,11 +94,15 @@ IssuedSession open_session(Services& services, const std::string& account_id, co
   return issued;
 }
 
+std::optional<std::int64_t> live_session_expiry(Services& services, const std::string& session_id) {
+  auto row = services.db.query("SELECT expires_at FROM sessions WHERE id = ? AND revoked_at IS NULL AND expires_at > ?",
+                               session_id, services.clock.now_ms());
+  if (!row.next()) return std::nullopt;
+  return row.integer(0);
+}
+
 bool session_is_live(Services& services, const std::string& session_id) {
-  return services.db
-      .query("SELECT 1 FROM sessions WHERE id = ? AND revoked_at IS NULL AND expires_at > ?", session_id,
-             services.clock.now_ms())
-      .next();
+  return live_session_expiry(services, session_id).has_value();
 }
 
 bool revoke_session(Services& services, const std::string& session_id) {

@@ -34,6 +34,9 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
  private:
   void on_accept(boost::beast::error_code ec);
   void on_token(boost::beast::error_code ec, std::size_t);
+  // Closes the socket when its sign-in session has expired, else looks again
+  // when it would expire (at least once a minute: the test clock may jump).
+  void watch_expiry();
   void read_next();
   void on_read(boost::beast::error_code ec, std::size_t);
   void write_next();
@@ -45,6 +48,7 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
   boost::beast::flat_buffer buffer_;
   Services& services_;
   boost::asio::steady_timer token_timer_;
+  boost::asio::steady_timer expiry_timer_;
   std::deque<std::shared_ptr<const std::string>> queue_;
   bool closing_ = false;
   mutable std::mutex session_mutex_;
