@@ -98,11 +98,17 @@ class Router {
     const Route* route;
     std::map<std::string, std::string> params;
   };
+  // A route's pattern cut into its segments once, when it is added.
+  struct Pattern {
+    std::vector<std::string> segments;  // ":name" for a parameter
+    int literals;                       // how many are not parameters: more is more specific
+  };
   // The routes of the most specific pattern that matches the decoded path.
   std::vector<Match> most_specific(const std::vector<std::string>& segments) const;
   ApiResponse dispatch(const ApiRequest& request, std::string_view path, Services& services) const;
 
   std::vector<Route> routes_;
+  std::vector<Pattern> patterns_;  // one for each of routes_, in its order
 };
 
 }  // namespace tessaron

@@ -25,11 +25,12 @@ ApiResponse list_players(RequestContext& ctx) {
   const std::string anywhere = "%" + like_literal(term) + "%";
   const std::string prefix = like_literal(term) + "%";
   // E-mail addresses are searched only for staff who may see them.
-  auto rows = ctx.services.db.query(
-      summary_select_sql +
-          "WHERE ?2 = '' OR a.username LIKE ?3 ESCAPE '\\' OR a.id LIKE ?4 ESCAPE '\\' "
-          "OR (?5 = 1 AND a.email LIKE ?3 ESCAPE '\\') "
-          "ORDER BY a.username COLLATE NOCASE, a.id LIMIT ?6",
+  static const std::string sql =
+      summary_select_sql(
+          "?2 = '' OR a.username LIKE ?3 ESCAPE '\\' OR a.id LIKE ?4 ESCAPE '\\' "
+          "OR (?5 = 1 AND a.email LIKE ?3 ESCAPE '\\')") +
+      "ORDER BY a.username LIMIT ?6";  // user names are unique without case
+  auto rows = ctx.services.db.query(sql,
       ctx.services.clock.now_ms(), term, anywhere, prefix, caller.can(permission::players_email) ? 1 : 0, search_limit);
   json players = json::array();
   while (rows.next()) players.push_back(summary_json(rows, caller));
