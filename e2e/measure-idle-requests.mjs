@@ -6,12 +6,7 @@
 //   node e2e/measure-idle-requests.mjs [BUILD_DIR] [--minutes N]
 // BUILD_DIR (default build/) as lib/measureTarget.mjs says.
 import { setTimeout as sleep } from 'node:timers/promises';
-import { resolve } from 'node:path';
-import { startChromium } from './lib/chromium.mjs';
-import { signIn } from './lib/console.mjs';
-import { startDevserver } from './lib/devserver.mjs';
-import { chromiumTarget } from './lib/measureTarget.mjs';
-import { serveFolder } from './lib/static-server.mjs';
+import { measureArguments, printTable, withSignedInChromium } from './lib/measureTarget.mjs';
 
 // Per minute: 60 000 ms divided by each poll's interval.
 const IMPLIED = {
@@ -22,21 +17,9 @@ const IMPLIED = {
   'GET /communication?notices=1': 4,
 };
 
-const args = process.argv.slice(2);
-const minutesAt = args.indexOf('--minutes');
-const minutes = minutesAt >= 0 ? Number(args.splice(minutesAt, 2)[1]) : 2;
-if (!(minutes > 0)) throw new Error('--minutes needs a positive number');
-const build = resolve(args[0] ?? 'build');
-const { devserverBinary, page, port } = chromiumTarget(build);
+const [minutes, build] = measureArguments('--minutes', 2);
 
-const site = await serveFolder(page);
-const devserver = await startDevserver(devserverBinary, { port, allowOrigins: [site.origin] });
-process.env.E2E_DEMO_PASSWORD = devserver.password;
-const browser = await startChromium();
-try {
-  await browser.driver.get(`${site.origin}/`);
-  const ui = await signIn(browser.driver, 'admin');
-  await ui.connection('API connected');
+await withSignedInChromium(build, async ({ ui, backend }) => {
   // Start counting once the sign-in's own calls and first ticks are over.
   const since = Date.now();
   console.log(`Dashboard idle for ${minutes} min…`);
@@ -45,7 +28,7 @@ try {
   const stillOnDashboard = (await ui.text('.breadcrumb')) === 'Workspace / Dashboard';
 
   const counts = new Map();
-  for (const entry of await devserver.backend.requests({ since })) {
+  for (const entry of await backend.requests({ since })) {
     if (entry.timeMs >= until) continue;
     const key = `${entry.method} ${entry.path}${entry.query ? `?${entry.query}` : ''}`;
     counts.set(key, (counts.get(key) ?? 0) + 1);
@@ -57,12 +40,6 @@ try {
     ((counts.get(key) ?? 0) / span).toFixed(1),
     IMPLIED[key] === undefined ? '—' : String(IMPLIED[key]),
   ]);
-  const table = [['request', 'count', 'per minute', 'implied per minute'], ...rows];
-  const widths = table[0].map((_, column) => Math.max(...table.map((row) => row[column].length)));
-  for (const row of table) console.log(row.map((cell, column) => cell.padEnd(widths[column])).join('  '));
+  printTable([['request', 'count', 'per minute', 'implied per minute'], ...rows]);
   console.log(`over ${span.toFixed(2)} min; Dashboard still shown at the end: ${stillOnDashboard ? 'yes' : 'NO'}`);
-} finally {
-  await browser.quit();
-  await devserver.stop();
-  await site.close();
-}
+});
