@@ -4,6 +4,7 @@
 import type { ServerRequest } from './serversApi';
 
 export { FileManager } from './files/FileManager';
+export { HostView } from './host/HostView';
 
 /** What the detail page hands the console panel. */
 export interface ConsoleInputs {
@@ -20,9 +21,5 @@ export interface ConsoleInputs {
 }
 
 export function ServerConsole(_inputs: ConsoleInputs) {
-  return null;
-}
-
-export function HostView() {
   return null;
 }
