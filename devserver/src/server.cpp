@@ -23,7 +23,8 @@ Services::Services(ServerOptions server_options, net::io_context& io)
       peer_failures(options.limits.peer_failures, options.limits.peer_window_ms),
       instances(io, db, clock,
                 {options.data_folder, options.simulator, options.limits.instance_stop_grace, options.start_instances,
-                 options.instance_commands}) {
+                 options.instance_commands}),
+      host(options.data_folder, clock, instances) {
   // In this order: the demo data is seeded relative to the clock put back before it.
   resets.join([this] { clock.reset(); });
   resets.join([this] { reset_demo_data(db, options.demo_password, clock.now_ms()); });
@@ -31,6 +32,7 @@ Services::Services(ServerOptions server_options, net::io_context& io)
   resets.join([this] { login_failures.clear(); });
   resets.join([this] { peer_failures.clear(); });
   resets.join([this] { instances.reset(); });
+  resets.join([this] { host.reset(); });
   resets.join([this] { hub.close_all(boost::beast::websocket::close_code::going_away); });
 }
 

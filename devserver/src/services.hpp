@@ -4,6 +4,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "cors.hpp"
+#include "host_agent.hpp"
 #include "database.hpp"
 #include "hub.hpp"
 #include "instance_agent.hpp"
@@ -30,6 +31,7 @@ struct Services {
   RateLimiter peer_failures;   // keyed by the peer address
   TestControl test_control;
   InstanceAgent instances;  // the game-server instances and their processes
+  HostAgent host;           // the machine, its managed units and backups
   Router router;       // REST routes, relative to /api/v1
   Router test_router;  // /__test/ routes, only with --test-control
   // Every service above that holds state joins in the constructor; a new one with one line.
