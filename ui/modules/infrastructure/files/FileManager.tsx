@@ -194,7 +194,7 @@ export function FileManager({ serverKey = '', lifecycle, baseUrl }: FileManagerI
               <input ref={field} required value={text} onInput={(event) => setText(event.currentTarget.value)} />
             </label>
           )}
-          <button type="submit" disabled={busy}>
+          <button type="submit" class="infra-create" disabled={busy}>
             {form.action === 'delete' ? 'Move to trash' : form.action === 'move' ? 'Move' : 'Save'}
           </button>
           <button type="button" class="secondary" disabled={busy} onClick={() => setForm(undefined)}>
