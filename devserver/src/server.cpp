@@ -24,8 +24,8 @@ Services::Services(ServerOptions server_options, net::io_context& io)
       instances(io, db, clock,
                 {options.data_folder, options.simulator, options.limits.instance_stop_grace, options.start_instances,
                  options.instance_commands}),
-      workers(options.limits.password_workers, options.limits.password_queue) {
-
+      workers(options.limits.password_workers, options.limits.password_queue),
+      host(options.data_folder, clock, instances) {
   // In this order: the demo data is seeded relative to the clock put back before it.
   resets.join([this] { clock.reset(); });
   resets.join([this] { reset_demo_data(db, options.demo_password, clock.now_ms()); });
@@ -33,6 +33,7 @@ Services::Services(ServerOptions server_options, net::io_context& io)
   resets.join([this] { login_failures.clear(); });
   resets.join([this] { peer_failures.clear(); });
   resets.join([this] { instances.reset(); });
+  resets.join([this] { host.reset(); });
   resets.join([this] { hub.close_all(boost::beast::websocket::close_code::going_away); });
 }
 

@@ -4,6 +4,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "cors.hpp"
+#include "host_agent.hpp"
 #include "database.hpp"
 #include "hub.hpp"
 #include "instance_agent.hpp"
@@ -32,6 +33,7 @@ struct Services {
   TestControl test_control;
   InstanceAgent instances;  // the game-server instances and their processes
   WorkerPool workers;  // password hashing, off the network thread
+  HostAgent host;      // the machine, its managed units and backups
   Router router;       // REST routes, relative to /api/v1
   Router test_router;  // /__test/ routes, only with --test-control
   // Every service above that holds state joins in the constructor; a new one with one line.

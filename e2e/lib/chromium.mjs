@@ -21,6 +21,9 @@ export async function startChromium({ binary = '/usr/bin/chromium', chromedriver
       '--disable-sync',
       `--user-data-dir=${profile}`,
     );
+  if (process.env.E2E_DOWNLOAD_DIR) {
+    options.setUserPreferences({ 'download.default_directory': process.env.E2E_DOWNLOAD_DIR, 'download.prompt_for_download': false });
+  }
   // Chromium's sandbox cannot start as root (CI containers); elsewhere keep it.
   if (process.getuid?.() === 0) options.addArguments('--no-sandbox');
   const service = new chrome.ServiceBuilder(chromedriver);

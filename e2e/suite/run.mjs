@@ -9,7 +9,8 @@
 //   E2E_ENGINE=webkit E2E_DEVSERVER_PORT=18787 TESSARON_DEVSERVER=... TESSARON_AUTOMATION_SHELL=... node e2e/suite/run.mjs
 // Further arguments are passed to `node --test` (e.g. --test-name-pattern=notices).
 import { spawn } from 'node:child_process';
-import { readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startDevserver } from '../lib/devserver.mjs';
@@ -63,6 +64,11 @@ async function main() {
   cleanups.push(devserver.stop);
   env.E2E_BACKEND_ORIGIN = devserver.backend.origin;
   env.E2E_DEMO_PASSWORD = devserver.password;
+
+  // Downloads land here: the shell saves without asking, Chromium by its preferences.
+  env.E2E_DOWNLOAD_DIR = mkdtempSync(join(tmpdir(), 'tessaron-downloads-'));
+  env.TESSARON_DOWNLOAD_DIR = env.E2E_DOWNLOAD_DIR;
+  cleanups.push(async () => rmSync(env.E2E_DOWNLOAD_DIR, { recursive: true, force: true }));
 
   const files = readdirSync(here)
     .filter((name) => name.endsWith('.test.mjs'))

@@ -12,6 +12,7 @@ export function createLucideIcon(name: string, _drawing?: unknown) {
   };
 }
 
+export const Archive = createLucideIcon('archive');
 export const ArrowLeft = createLucideIcon('arrow-left');
 export const ArrowUpRight = createLucideIcon('arrow-up-right');
 export const Box = createLucideIcon('box');
@@ -20,13 +21,19 @@ export const ChevronDown = createLucideIcon('chevron-down');
 export const CircleQuestionMark = createLucideIcon('circle-question-mark');
 export const ClipboardList = createLucideIcon('clipboard-list');
 export const Clock3 = createLucideIcon('clock-3');
+export const Download = createLucideIcon('download');
+export const File = createLucideIcon('file');
 export const Flag = createLucideIcon('flag');
+export const Folder = createLucideIcon('folder');
+export const FolderPlus = createLucideIcon('folder-plus');
 export const Gamepad2 = createLucideIcon('gamepad-2');
 export const Kanban = createLucideIcon('kanban');
 export const LayoutDashboard = createLucideIcon('layout-dashboard');
 export const LockOpen = createLucideIcon('lock-open');
 export const MessageCircle = createLucideIcon('message-circle');
+export const Move = createLucideIcon('move');
 export const Package = createLucideIcon('package');
+export const Pencil = createLucideIcon('pencil');
 export const Plus = createLucideIcon('plus');
 export const RefreshCw = createLucideIcon('refresh-cw');
 export const ScrollText = createLucideIcon('scroll-text');
@@ -35,6 +42,10 @@ export const Server = createLucideIcon('server');
 export const Settings = createLucideIcon('settings');
 export const ShieldCheck = createLucideIcon('shield-check');
 export const ShieldExclamationPoint = createLucideIcon('shield-exclamation-point');
+export const Terminal = createLucideIcon('terminal');
 export const Ticket = createLucideIcon('ticket');
+export const Trash = createLucideIcon('trash');
+export const Upload = createLucideIcon('upload');
 export const Users = createLucideIcon('users');
 export const X = createLucideIcon('x');
+

@@ -12,6 +12,8 @@ namespace tessaron {
   RESOURCE(overview)                 \
   RESOURCE(game_server)              \
   RESOURCE(game_servers)             \
+  RESOURCE(game_server_files)        \
+  RESOURCE(host)                     \
   RESOURCE(notices)                  \
   RESOURCE(players)                  \
   RESOURCE(punishments)              \

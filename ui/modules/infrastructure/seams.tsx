@@ -1,8 +1,10 @@
 // The views the server screens host that are built on their own: the live
 // console beside the instance panel, the file manager under the Files tab and
-// the host view behind "Halvarn Core". Each is handed what it needs and, for
-// now, draws nothing of its own.
+// the host view behind "Halvarn Core". Each is handed what it needs.
 import type { ServerRequest } from './serversApi';
+
+export { FileManager } from './files/FileManager';
+export { HostView } from './host/HostView';
 
 /** What the detail page hands the console panel. */
 export interface ConsoleInputs {
@@ -19,13 +21,5 @@ export interface ConsoleInputs {
 }
 
 export function ServerConsole(_inputs: ConsoleInputs) {
-  return null;
-}
-
-export function FileManager(_inputs: { token: string; serverKey: string; lifecycle: string | null | undefined }) {
-  return null;
-}
-
-export function HostView() {
   return null;
 }
