@@ -12,6 +12,7 @@ namespace tessaron {
   RESOURCE(overview)                 \
   RESOURCE(game_server)              \
   RESOURCE(notices)                  \
+  RESOURCE(chat)                     \
   RESOURCE(players)                  \
   RESOURCE(punishments)
 
