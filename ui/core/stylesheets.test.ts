@@ -12,7 +12,7 @@ const modules = resolve(ui, 'modules');
 const modulePrefixes: Record<string, string[]> = {
   chat: ['server-chat'],
   communication: ['com-'],
-  infrastructure: ['infra-'],
+  infrastructure: ['infra'],
 };
 
 /** State classes a module adds to its own elements, styled only together with an own class. */

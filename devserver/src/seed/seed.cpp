@@ -11,12 +11,13 @@ namespace tessaron {
 // The seed steps in the order they run, one line each; each is defined in its
 // file beside this one as `void seed_NAME(SeedContext&)`. A new one goes at the
 // end, so that the random numbers the earlier ones draw stay the same.
-#define TESSARON_SEEDS(STEP)  \
-  STEP(roles)                 \
-  STEP(accounts)              \
-  STEP(notices)               \
-  STEP(players)               \
-  STEP(tickets_and_reports)   \
+#define TESSARON_SEEDS(STEP) \
+  STEP(roles)                \
+  STEP(accounts)             \
+  STEP(notices)              \
+  STEP(players)              \
+  STEP(tickets_and_reports)  \
+  STEP(game_servers)         \
   STEP(chat)
 
 #define TESSARON_DECLARE_SEED(name) void seed_##name(SeedContext& seed);
