@@ -225,4 +225,39 @@ describe('the feed', () => {
     await elapse(800);
     expect(first.classList.contains('highlighted')).toBe(false);
   });
+
+  it('shows "Latest messages" while not scrolled to the end, and sticks to the bottom again once pressed', async () => {
+    const chat = await showChat();
+    const feed = screen.getByRole('log');
+    Object.defineProperties(feed, { scrollHeight: { value: 1_000, configurable: true }, clientHeight: { value: 200 } });
+    const scrollTo = async (top: number) => {
+      feed.scrollTop = top;
+      feed.dispatchEvent(new Event('scroll'));
+      await elapse(0);
+    };
+    await scrollTo(753);
+    expect(screen.queryByRole('button', { name: 'Latest messages' })).toBeNull();
+    await scrollTo(752);
+    expect(screen.getByRole('button', { name: 'Latest messages' })).toBeTruthy();
+
+    chat.answerHistory(snapshot([record(1), record(2), record(3)]));
+    await elapse(10_000);
+    expect(feed.scrollTop).toBe(752);
+    await chat.press('Latest messages');
+    expect(feed.scrollTop).toBe(1_000);
+    Object.defineProperty(feed, 'scrollHeight', { value: 1_400 });
+    chat.answerHistory(snapshot([record(1), record(2), record(3), record(4)]));
+    await elapse(10_000);
+    expect(feed.scrollTop).toBe(1_400);
+  });
+
+  it('grows the composer field with its content up to 142 px', async () => {
+    const chat = await showChat();
+    for (const [content, height] of [[60, '60px'], [300, '142px']] as const) {
+      Object.defineProperty(chat.field(), 'scrollHeight', { value: content, configurable: true });
+      chat.type(`${content}`);
+      await elapse(0);
+      expect(chat.field().style.height).toBe(height);
+    }
+  });
 });
