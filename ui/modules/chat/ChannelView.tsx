@@ -52,8 +52,13 @@ export function ChannelView({ channel, onSwitch }: Props) {
   const feed = useRef<HTMLDivElement>(null);
 
   const [draft, setDraft] = useState('');
+  // What the field holds now, also before the render that follows an input.
   const draftNow = useRef(draft);
   draftNow.current = draft;
+  const editDraft = (text: string) => {
+    draftNow.current = text;
+    setDraft(text);
+  };
   const [replyTarget, setReplyTarget] = useState<ChatMessage>();
   const sending = useRef(false);
   const [error, setError] = useState('');
@@ -263,7 +268,7 @@ export function ChannelView({ channel, onSwitch }: Props) {
         replyTarget={replyTarget}
         error={error}
         canSend={canSend}
-        onDraft={setDraft}
+        onDraft={editDraft}
         onSend={() => void send()}
         onCancelReply={cancelReply}
       />

@@ -185,7 +185,7 @@ describe('the feed', () => {
   });
 
   it('draws a message as sent: the initial, the "Deleted" mark, the quotes and the heart count', async () => {
-    await showChat(
+    const chat = await showChat(
       snapshot([
         record(1, { author: 'émile', hearts: 1234 }),
         record(2, { hidden: true, own: true }),
@@ -196,7 +196,7 @@ describe('the feed', () => {
     );
     const row = (id: number) => document.getElementById(`chat-message-${id}`)!;
     expect(row(1).querySelector('.server-chat-avatar')!.textContent).toBe('É');
-    expect(row(1).querySelector('.server-chat-heart')!.textContent).toBe('1,234');
+    expect(chat.heartOf(1).count).toBe('1,234');
     expect(row(2).className).toBe('server-chat-message own deleted');
     expect(row(2).querySelector('.server-chat-deleted')!.textContent).toBe('Deleted');
     expect(row(2).querySelector('.server-chat-reply')).toBeNull();
@@ -204,8 +204,7 @@ describe('the feed', () => {
     expect(row(3).querySelector('button.server-chat-quote.clickable')!.getAttribute('title')).toBe('Go to original message');
     expect(row(4).querySelector('.server-chat-quote')!.tagName).toBe('DIV');
     expect(row(5).querySelector('.server-chat-quote')!.textContent).toBe('Original message unavailable');
-    const heart = row(5).querySelector('.server-chat-heart')!;
-    expect([heart.getAttribute('aria-pressed'), heart.textContent]).toEqual(['true', '']);
+    expect(chat.heartOf(5)).toEqual({ pressed: 'true', count: '', disabled: false });
   });
 
   it('jumps to the quoted message, highlights it for 1 800 ms, and a second jump restarts the time', async () => {

@@ -29,6 +29,16 @@ describe('the composer keys', () => {
     expect(chat.actions()).toEqual(sends ? [{ action: 'send', channel: 'team', text: draft.trim() }] : []);
   });
 
+  it('Enter right after an input, before the view has drawn it, sends what the field holds', async () => {
+    const chat = await showChat();
+    const field = chat.field();
+    field.value = 'typed fast';
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+    field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+    await elapse(0);
+    expect(chat.actions()).toEqual([{ action: 'send', channel: 'team', text: 'typed fast' }]);
+  });
+
   it('Escape cancels a reply, and so does "Cancel reply", both keeping the focus in the field', async () => {
     for (const cancel of ['Escape', 'Cancel reply']) {
       const chat = await replyingTo();
@@ -134,16 +144,15 @@ describe('a heart', () => {
   it('shows the requested state ahead of the backend, disabled, then the record again', async () => {
     const chat = await showChat(snapshot([record(1, { hearts: 3 })]));
     const held = chat.backend.hold(ACTION);
-    const heart = () => chat.inRow(1, 'Heart reaction')!;
     await chat.press('Heart reaction');
-    expect([heart().getAttribute('aria-pressed'), heart().textContent, heart().disabled]).toEqual(['true', '4', true]);
+    expect(chat.heartOf(1)).toEqual({ pressed: 'true', count: '4', disabled: true });
     await chat.press('Heart reaction');
     chat.answerHistory(snapshot([record(1, { hearts: 4, hearted: true })]));
     held.release();
     await elapse(0);
     expect(chat.actions()).toEqual([{ action: 'heart', channel: 'team', id: '1', active: true }]);
     expect(chat.reads()).toBe(2);
-    expect([heart().getAttribute('aria-pressed'), heart().textContent, heart().disabled]).toEqual(['true', '4', false]);
+    expect(chat.heartOf(1)).toEqual({ pressed: 'true', count: '4', disabled: false });
   });
 
   it.each<{ what: string; reply: Reply; reads: number }>([
@@ -156,6 +165,6 @@ describe('a heart', () => {
     expect(chat.actions()).toEqual([{ action: 'heart', channel: 'team', id: '1', active: false }]);
     expect(chat.error()).toBe('Reaction could not be saved.');
     expect(chat.backend.count(HISTORY)).toBe(reads);
-    expect(chat.inRow(1, 'Heart reaction')!.textContent).toBe('1');
+    expect(chat.heartOf(1)).toEqual({ pressed: 'true', count: '1', disabled: false });
   });
 });

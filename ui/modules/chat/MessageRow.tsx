@@ -83,8 +83,9 @@ export function MessageRow({ message, avatar, highlighted, interactions, moderat
               onClick={() => onHeart(message)}
             >
               <Heart size={16} aria-hidden="true" />
-              {heart.hearts > 0 && <span>{heartCount(heart.hearts)}</span>}
             </button>
+            {/* Beside the button, not in it: the button's name stays "Heart reaction". */}
+            {heart.hearts > 0 && <span class="server-chat-heart-count">{heartCount(heart.hearts)}</span>}
           </>
         )}
         {moderate && (

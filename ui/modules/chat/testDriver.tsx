@@ -44,6 +44,8 @@ export interface ChatDriver {
   texts: () => string[];
   row: (id: number | string) => HTMLElement;
   inRow: (id: number | string, name: string) => HTMLButtonElement | null;
+  /** The heart button's state and the count beside it ('' when none). */
+  heartOf: (id: number | string) => { pressed: string | null; count: string; disabled: boolean };
   error: () => string | null;
   press: (name: string) => Promise<void>;
   /** Presses the button of that name on one message. */
@@ -79,6 +81,11 @@ export async function showChat(team: unknown = snapshot([record(1), record(2)]),
     texts: () => [...document.querySelectorAll('.server-chat-text')].map((text) => text.textContent!),
     row,
     inRow: (id, name) => within(row(id)).queryByRole('button', { name }) as HTMLButtonElement | null,
+    heartOf: (id) => {
+      const heart = row(id).querySelector<HTMLButtonElement>('.server-chat-heart')!;
+      const count = row(id).querySelector('.server-chat-heart-count')?.textContent ?? '';
+      return { pressed: heart.getAttribute('aria-pressed'), count, disabled: heart.disabled };
+    },
     error: () => document.querySelector('.server-chat-error')?.textContent ?? null,
     press: async (name) => {
       fireEvent.click(screen.getByRole('button', { name, hidden: true }));
