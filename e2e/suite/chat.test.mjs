@@ -1,6 +1,8 @@
 // The staff chat between two signed-in sessions: the admin in the suite's
 // browser, the moderator in a second one of the same engine.
 import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, beforeEach } from 'node:test';
 import { expectAccessible } from '../lib/accessibility.mjs';
 import { chatUi, DIALOG } from '../lib/chat.mjs';
@@ -29,6 +31,14 @@ async function bothInChat() {
   await admin.open();
   await moderator.open();
   return { admin, moderator };
+}
+
+/** Leaves a picture of each session's chat beside the suite's other evidence, to show the flow. */
+async function picture(name, ...sessions) {
+  const folder = process.env.E2E_ARTIFACTS;
+  if (!folder) return;
+  mkdirSync(folder, { recursive: true });
+  for (const [who, page] of sessions) writeFileSync(join(folder, `${name}-${who}.png`), await page.driver.takeScreenshot(), 'base64');
 }
 
 const median = (values) => {
@@ -81,6 +91,7 @@ t.scenario('a heart and a reply reach the other session, and a moderator hides a
   await moderator.gone(DIALOG);
   await waitFor(async () => (await admin.look(question)).deleted, { what: 'the message hidden at the admin’s' });
   await admin.find('.server-chat-message.deleted .server-chat-deleted', { text: 'Deleted' });
+  await picture('chat-hidden', ['admin', admin], ['moderator', moderator]);
 
   const { team } = await t.backend.readAs('support', '/communication?channel=team');
   assert.equal(team.some((message) => message.text === question), false, 'members who cannot moderate no longer see it');

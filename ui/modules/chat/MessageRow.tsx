@@ -79,7 +79,8 @@ export function MessageRow({ message, avatar, highlighted, interactions, moderat
               title="Heart reaction"
               aria-label="Heart reaction"
               aria-pressed={heart.hearted}
-              disabled={heart.busy}
+              // Not `disabled`: a pressed button that disabled itself would drop the focus to the page.
+              aria-disabled={heart.busy}
               onClick={() => onHeart(message)}
             >
               <Heart size={16} aria-hidden="true" />

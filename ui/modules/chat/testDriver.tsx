@@ -84,7 +84,7 @@ export async function showChat(team: unknown = snapshot([record(1), record(2)]),
     heartOf: (id) => {
       const heart = row(id).querySelector<HTMLButtonElement>('.server-chat-heart')!;
       const count = row(id).querySelector('.server-chat-heart-count')?.textContent ?? '';
-      return { pressed: heart.getAttribute('aria-pressed'), count, disabled: heart.disabled };
+      return { pressed: heart.getAttribute('aria-pressed'), count, disabled: heart.getAttribute('aria-disabled') === 'true' };
     },
     error: () => document.querySelector('.server-chat-error')?.textContent ?? null,
     press: async (name) => {
