@@ -28,9 +28,9 @@ class Socket {
       if (origin) request.set(beast::http::field::origin, *origin);
     }));
   }
-  beast::error_code handshake() {
+  beast::error_code handshake(const std::string& host = "127.0.0.1") {
     beast::error_code ec;
-    ws_.handshake(response_, "127.0.0.1", "/ws", ec);
+    ws_.handshake(response_, host, "/ws", ec);
     return ec;
   }
   void send(const std::string& text) { ws_.write(net::buffer(text)); }

@@ -50,3 +50,4 @@ export {
   textOr,
   type RequestRoutine,
 } from './request';
+export { useWorkflow, randomUuid, WORKFLOW_INTERVAL_MS, type Workflow, type WorkflowChange } from './workflow/useWorkflow';

@@ -15,7 +15,8 @@ namespace tessaron {
   RESOURCE(notices)                  \
   RESOURCE(chat)                     \
   RESOURCE(players)                  \
-  RESOURCE(punishments)
+  RESOURCE(punishments)              \
+  RESOURCE(boards)
 
 #define TESSARON_DECLARE_RESOURCE(name) void register_##name(Router& router);
 TESSARON_RESOURCES(TESSARON_DECLARE_RESOURCE)
