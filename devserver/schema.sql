@@ -159,3 +159,41 @@ CREATE TABLE board_task_history (
   created_at INTEGER NOT NULL
 );
 CREATE INDEX board_task_history_by_task ON board_task_history(task_seq, id);
+
+-- migration: 4
+-- Staff chat: messages per channel, hearts per staff member, the trail of
+-- hiding and restoring, and the avatars the messages show.
+CREATE TABLE chat_avatars (
+  id           TEXT PRIMARY KEY,
+  account_id   TEXT NOT NULL UNIQUE REFERENCES accounts(id) ON DELETE CASCADE,
+  content_type TEXT NOT NULL,
+  bytes        BLOB NOT NULL
+);
+
+-- reply_to keeps the id of the message answered even when that one is gone.
+CREATE TABLE chat_messages (
+  id         INTEGER PRIMARY KEY,
+  channel    TEXT NOT NULL CHECK (channel IN ('team', 'public')),
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  text       TEXT NOT NULL,
+  reply_to   INTEGER,
+  hidden     INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX chat_messages_by_channel ON chat_messages(channel, created_at);
+
+CREATE TABLE chat_hearts (
+  message_id INTEGER NOT NULL REFERENCES chat_messages(id) ON DELETE CASCADE,
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  PRIMARY KEY (message_id, account_id)
+);
+
+CREATE TABLE chat_moderation (
+  id         INTEGER PRIMARY KEY,
+  message_id INTEGER NOT NULL REFERENCES chat_messages(id) ON DELETE CASCADE,
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  hidden     INTEGER NOT NULL,   -- 1: hidden, 0: restored
+  reason     TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX chat_moderation_by_message ON chat_moderation(message_id, created_at);

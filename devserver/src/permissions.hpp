@@ -28,6 +28,8 @@ inline constexpr std::string_view reports_read = "reports.read";
 inline constexpr std::string_view reports_manage = "reports.manage";
 inline constexpr std::string_view chat_read = "chat.read";
 inline constexpr std::string_view chat_write = "chat.write";
+// Hide and restore any chat message.
+inline constexpr std::string_view chat_moderate = "chat.moderate";
 inline constexpr std::string_view news_manage = "news.manage";
 inline constexpr std::string_view host_read = "host.read";
 inline constexpr std::string_view host_manage = "host.manage";
@@ -41,6 +43,6 @@ inline constexpr std::array all = {
     audit_read,    logs_read,     players_read,       players_email,      players_notes, punishments_create,
     punishments_revoke, tickets_read, tickets_manage, reports_read,       reports_manage, chat_read,
     chat_write,    news_manage,   host_read,          host_manage,        boards_read,  boards_manage,
-    recruitment_manage};
+    recruitment_manage, chat_moderate};
 
 }  // namespace tessaron::permission

@@ -11,8 +11,14 @@ const modules = resolve(ui, 'modules');
 /** The class prefixes of each module's stylesheet, by module folder. */
 const modulePrefixes: Record<string, string[]> = {
   boards: ['boards-'],
+  chat: ['server-chat'],
   communication: ['com-'],
   infrastructure: ['infra'],
+};
+
+/** State classes a module adds to its own elements, styled only together with an own class. */
+const stateClasses: Record<string, string[]> = {
+  chat: ['own', 'deleted', 'highlighted', 'clickable', 'live', 'loading', 'offline', 'primary'],
 };
 
 /** The theme's general classes that module views may reuse inside their own elements. */
@@ -59,11 +65,12 @@ describe.each(readdirSync(modules, { withFileTypes: true }).filter((entry) => en
       const prefixes = modulePrefixes[name];
       expect(prefixes, `the class prefixes of module ${name}`).toBeDefined();
       const own = (className: string) => prefixes.some((prefix) => className.startsWith(prefix));
+      const states = new Set(stateClasses[name] ?? []);
       const strays = stylesheetsIn(resolve(modules, name))
         .flatMap((file) => rulesOf(file).flatMap(({ selectors }) => selectors))
         .filter((selector) => {
           const classes = [...selector.matchAll(/\.(-?[_a-z][\w-]*)/gi)].map(([, className]) => className);
-          return !classes.some(own) || !classes.every((className) => own(className) || sharedClasses.has(className));
+          return !classes.some(own) || !classes.every((className) => own(className) || sharedClasses.has(className) || states.has(className));
         });
       expect(strays).toEqual([]);
     });

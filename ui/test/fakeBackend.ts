@@ -22,10 +22,11 @@ export interface Call {
 
 /**
  * An answer: a status (200 unless given) with a JSON body or a raw one, late
- * by `lateBy` ms (deaf to an abort meanwhile); or no answer until aborted
+ * by `lateBy` ms (deaf to an abort meanwhile), typed JSON unless
+ * `contentType` says otherwise; or no answer until aborted
  * ('hang'); or a transport failure ('network').
  */
-export type Reply = { status?: number; body?: unknown; raw?: string; lateBy?: number } | 'hang' | 'network';
+export type Reply = { status?: number; body?: unknown; raw?: string; lateBy?: number; contentType?: string } | 'hang' | 'network';
 
 type Answer = Reply | ((call: Call) => Reply);
 
@@ -56,7 +57,7 @@ const abortError = () => new DOMException('The operation was aborted.', 'AbortEr
 function respond(reply: Exclude<Reply, 'hang' | 'network'>): Response {
   const status = reply.status ?? 200;
   const text = reply.raw ?? (reply.body === undefined ? null : JSON.stringify(reply.body));
-  return new Response(status === 204 ? null : text, { status, headers: { 'Content-Type': 'application/json' } });
+  return new Response(status === 204 ? null : text, { status, headers: { 'Content-Type': reply.contentType ?? 'application/json' } });
 }
 
 export function fakeBackend(usual: (call: Call) => Reply = () => NOT_FOUND) {

@@ -48,4 +48,9 @@ export const Trash = createLucideIcon('trash');
 export const Upload = createLucideIcon('upload');
 export const Users = createLucideIcon('users');
 export const X = createLucideIcon('x');
+export const ArrowDown = createLucideIcon('arrow-down');
+export const ArrowUp = createLucideIcon('arrow-up');
+export const Heart = createLucideIcon('heart');
+export const Reply = createLucideIcon('reply');
+export const RotateCcw = createLucideIcon('rotate-ccw');
 

@@ -15,6 +15,7 @@ namespace tessaron {
   RESOURCE(game_server_files)        \
   RESOURCE(host)                     \
   RESOURCE(notices)                  \
+  RESOURCE(chat)                     \
   RESOURCE(players)                  \
   RESOURCE(punishments)              \
   RESOURCE(boards)

@@ -18,7 +18,8 @@ namespace tessaron {
   STEP(players)              \
   STEP(tickets_and_reports)  \
   STEP(game_servers)         \
-  STEP(boards)
+  STEP(boards)               \
+  STEP(chat)
 
 #define TESSARON_DECLARE_SEED(name) void seed_##name(SeedContext& seed);
 TESSARON_SEEDS(TESSARON_DECLARE_SEED)

@@ -77,6 +77,7 @@ const moduleViews: { [Name in ViewName]?: LoadableView<Name> } = {
   Communication: loadable(() => import('../../modules/communication/Communication')),
   Infrastructure: loadable(() => import('../../modules/infrastructure/Infrastructure')),
   Boards: loadable(() => import('../../modules/boards/Boards')),
+  Chat: loadable(() => import('../../modules/chat/Chat')),
 };
 
 /** The views the frame shows as soon as it appears: the notices in the top bar and the Dashboard's infrastructure panel. */
