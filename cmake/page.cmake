@@ -13,7 +13,8 @@ function(tessaron_page target api_url out_dir)
   add_custom_command(
     OUTPUT "${stamp}"
     COMMAND ${CMAKE_COMMAND} -E env
-      "VITE_VELMORA_API_URL=${api_url}" "TESSARON_DIST_DIR=${out_dir}" ${ARGN}
+      "VITE_VELMORA_API_URL=${api_url}" "TESSARON_DIST_DIR=${out_dir}"
+      "VITE_RELEASE_TEST_WORD=${TESSARON_RELEASE_TEST_WORD}" "VITE_NIGHTLY_TEST_WORD=${TESSARON_NIGHTLY_TEST_WORD}" ${ARGN}
       npm run --silent build
     COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
     WORKING_DIRECTORY "${TESSARON_UI_DIR}"

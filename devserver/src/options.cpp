@@ -28,6 +28,8 @@ std::string usage_text() {
          "                         adds to the defaults tessaron://localhost, http://127.0.0.1:5174\n"
          "                         and http://localhost:5174\n"
          "  --test-control         enable the /__test/ controls (loopback listeners only)\n"
+         "  --release-test-word W  the confirm word of the local test publication (default LOCAL_NEWS_TEST)\n"
+         "  --nightly-test-word W  the confirm word of the nightly simulation (default NIGHTLY_SIMULATION)\n"
          "  --help                 this text\n";
 }
 
@@ -64,7 +66,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, const char* en
     } else if (arg == "--test-control") {
       options.test_control = true;
     } else if (arg == "--listen" || arg == "--db" || arg == "--seed" || arg == "--demo-password" ||
-               arg == "--allow-origin") {
+               arg == "--allow-origin" || arg == "--release-test-word" || arg == "--nightly-test-word") {
       const char* v = value();
       if (!v || !*v) {
         result.error = arg + " needs a value";
@@ -80,7 +82,11 @@ CommandLine parse_command_line(int argc, const char* const* argv, const char* en
         options.seed_demo = seed == "demo";
       } else if (arg == "--demo-password") {
         options.demo_password = v;
-      } else if (arg == "--allow-origin") {
+      } else if (arg == "--release-test-word") {
+        options.release_tests.publication_word = v;
+      } else if (arg == "--nightly-test-word") {
+        options.release_tests.nightly_word = v;
+      } else if (arg == "--allow-origin" || arg == "--release-test-word" || arg == "--nightly-test-word") {
         const std::string origin = v;
         // A wildcard or the opaque origin of sandboxed pages would let any page in.
         if (origin == "*" || origin == "null") {
