@@ -48,5 +48,6 @@ export {
   recordOf,
   requestRoutine,
   textOr,
+  type FailureText,
   type RequestRoutine,
 } from './request';
