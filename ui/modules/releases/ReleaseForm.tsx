@@ -59,13 +59,13 @@ export function ReleaseForm({ form, dateText, disabled, busy, onChange, onDateTe
           News article
           {area('newsBody', 20_000, 5, 'Text to publish after successful deployment')}
         </label>
-        <label>
+        <div class="rel-label">
           <span class="rel-label-row">
-            Notification
+            <label for="rel-notification">Notification</label>
             <span class="rel-counter">{form.notification.length}/300</span>
           </span>
-          {area('notification', 300, 2)}
-        </label>
+          <textarea id="rel-notification" class="rel-field" rows={2} {...field('notification', 300)} />
+        </div>
         <label>
           Planned release mode
           <select
