@@ -76,4 +76,7 @@ HttpResult send_request(unsigned short port, verb method, const std::string& tar
 
 std::string bearer(const std::string& token);
 
+// Asks `condition` every 50 ms until it holds (true) or `timeout` has passed (false).
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
 }  // namespace tessaron::testing
