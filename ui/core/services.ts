@@ -35,6 +35,7 @@ export { hasPermission } from './session/SessionContext';
 export { usePoll } from './hooks/usePoll';
 export { useResource, type Resource, type ResourceOptions } from './hooks/useResource';
 export { Modal } from './dialog/Modal';
+export { useKeptFocus } from './focus/useKeptFocus';
 export { ViewLoading } from './frame/ViewStatus';
 export { timedFetch, jsonHeaders, jsonCall } from './hooks/timedFetch';
 export {

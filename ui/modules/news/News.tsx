@@ -3,7 +3,7 @@
 // each article's history. The list is read at once and every 5 s; only the
 // latest read's answer counts.
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { failureText, useToken, type HostInputs } from '../../core/services';
+import { failureText, useKeptFocus, useToken, type HostInputs } from '../../core/services';
 import { ArticleCard, type ShownHistory } from './ArticleCard';
 import { NewsEditor, type Edited } from './NewsEditor';
 import {
@@ -48,6 +48,9 @@ export default function News(_: Props) {
   const [readingPicture, setReadingPicture] = useState(false);
   const [history, setHistory] = useState<ShownHistory | null>(null);
   const reads = useRef(0);
+  // A closed editor or a button disabled while saving leaves the focus on the tool row's first control.
+  const root = useRef<HTMLDivElement>(null);
+  useKeptFocus(root, () => root.current?.querySelector<HTMLElement>('.news-tools input'), [edited === null, saving, readingPicture]);
   const lifetime = useRef(new AbortController());
 
   const read = async () => {
@@ -143,6 +146,7 @@ export default function News(_: Props) {
   const archive = async (article: Article) => {
     if (!window.confirm('Archive this article?')) return;
     setSaving(true);
+    setError('');
     try {
       await archiveArticle(token, article);
       await read();
@@ -172,7 +176,7 @@ export default function News(_: Props) {
   );
   const idle = !saving && !readingPicture;
   return (
-    <div class="news-module">
+    <div class="news-module" ref={root}>
       <p class="news-small">{manage ? 'CENTRAL EDITOR · Core API' : 'News · Read only'}</p>
       {error && (
         <div class="news-row">

@@ -2,7 +2,7 @@
 // them, and the actions the backend offers by its three flags: the
 // publication queue, the local test publication and the nightly simulation.
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { useToken, type HostInputs } from '../../core/services';
+import { useKeptFocus, useToken, type HostInputs } from '../../core/services';
 import { ReleaseForm } from './ReleaseForm';
 import { canPublish, isReadOnly, nightlyBlock, passesFilter, PUBLICATION_QUESTIONS, statusOf, testBlock } from './releaseRules';
 import {
@@ -58,6 +58,9 @@ export default function Releases({ query, refresh }: Props) {
   const running = useRef(false);
   const alive = useRef(true);
   useEffect(() => () => void (alive.current = false), []);
+  // A pressed button that an action disables or a closed box takes away leaves the focus on the form's heading.
+  const root = useRef<HTMLDivElement>(null);
+  useKeptFocus(root, () => root.current?.querySelector<HTMLElement>('#rel-form-title'), [busy, confirming]);
 
   useEffect(() => {
     const reading = new AbortController();
@@ -199,7 +202,7 @@ export default function Releases({ query, refresh }: Props) {
   const listed = drafts.filter((draft) => passesFilter(draft, query));
   const nightlyReady = !nightlyReason;
   return (
-    <div class="rel-module">
+    <div class="rel-module" ref={root}>
       <section class="rel-info">
         <strong>Release drafts</strong>
         <p>
