@@ -52,3 +52,4 @@ export {
   type FailureText,
   type RequestRoutine,
 } from './request';
+export { useWorkflow, randomUuid, WORKFLOW_INTERVAL_MS, type Workflow, type WorkflowChange } from './workflow/useWorkflow';

@@ -16,7 +16,8 @@ namespace tessaron {
   RESOURCE(players)                  \
   RESOURCE(punishments)              \
   RESOURCE(releases)                 \
-  RESOURCE(news)
+  RESOURCE(news)                     \
+  RESOURCE(boards)
 
 #define TESSARON_DECLARE_RESOURCE(name) void register_##name(Router& router);
 TESSARON_RESOURCES(TESSARON_DECLARE_RESOURCE)

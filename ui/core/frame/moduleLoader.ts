@@ -78,6 +78,7 @@ const moduleViews: { [Name in ViewName]?: LoadableView<Name> } = {
   Infrastructure: loadable(() => import('../../modules/infrastructure/Infrastructure')),
   Releases: loadable(() => import('../../modules/releases/Releases')),
   News: loadable(() => import('../../modules/news/News')),
+  Boards: loadable(() => import('../../modules/boards/Boards')),
 };
 
 /** The views the frame shows as soon as it appears: the notices in the top bar and the Dashboard's infrastructure panel. */
