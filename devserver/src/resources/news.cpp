@@ -26,7 +26,7 @@ ApiResponse list(RequestContext& ctx) {
   json articles = json::array();
   auto rows = ctx.services.db.query(
       "SELECT id, title, body, kind, status, scheduled_at, published_at, featured, image IS NOT NULL, updated_at, "
-      "revision FROM news_articles ORDER BY COALESCE(published_at, scheduled_at, updated_at) DESC, id DESC");
+      "revision FROM news_articles ORDER BY COALESCE(published_at, scheduled_at, updated_at) DESC, id DESC LIMIT 200");
   while (rows.next()) {
     articles.push_back({{"id", std::to_string(rows.integer(0))},
                         {"title", rows.text(1)},
@@ -164,7 +164,7 @@ ApiResponse history(RequestContext& ctx) {
   json entries = json::array();
   auto rows = ctx.services.db.query(
       "SELECT id, created_at, actor, action, revision, status FROM news_history WHERE article_id = ? "
-      "ORDER BY created_at DESC, id DESC",
+      "ORDER BY created_at DESC, id DESC LIMIT 200",
       id);
   while (rows.next()) {
     entries.push_back({{"id", std::to_string(rows.integer(0))},

@@ -129,7 +129,7 @@ ApiResponse list(RequestContext& ctx) {
   publish_due(ctx.services);
   json drafts = json::array();
   auto rows = ctx.services.db.query(std::string("SELECT ") + draft_columns +
-                                    " FROM release_drafts ORDER BY updated_at DESC, id DESC");
+                                    " FROM release_drafts ORDER BY updated_at DESC, id DESC LIMIT 200");
   while (rows.next()) drafts.push_back(draft_json(read_draft(rows)));
   const bool news = ctx.caller().can(permission::news_manage);
   return ApiResponse::of({{"drafts", drafts},
