@@ -11,7 +11,8 @@ function(tessaron_page target api_url out_dir)
     "${TESSARON_UI_DIR}/core/*" "${TESSARON_UI_DIR}/modules/*" "${TESSARON_UI_DIR}/public/*")
   list(FILTER sources EXCLUDE REGEX "\\.test\\.tsx?$")
   set(stamp "${CMAKE_BINARY_DIR}/${target}.stamp")
-  set(settings "VITE_VELMORA_API_URL=${api_url}" "TESSARON_DIST_DIR=${out_dir}" "TESSARON_VERSION=${PROJECT_VERSION}" ${ARGN})
+  set(settings "VITE_VELMORA_API_URL=${api_url}" "TESSARON_DIST_DIR=${out_dir}" "TESSARON_VERSION=${PROJECT_VERSION}"
+    "VITE_RELEASE_TEST_WORD=${TESSARON_RELEASE_TEST_WORD}" "VITE_NIGHTLY_TEST_WORD=${TESSARON_NIGHTLY_TEST_WORD}" ${ARGN})
   # Rewritten only when a setting changes, so a new origin or version rebuilds the page.
   string(JOIN "\n" settings_text ${settings})
   file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/${target}.settings" CONTENT "${settings_text}\n" @ONLY)

@@ -197,3 +197,45 @@ CREATE TABLE chat_moderation (
   created_at INTEGER NOT NULL
 );
 CREATE INDEX chat_moderation_by_message ON chat_moderation(message_id, created_at);
+
+-- migration: 5
+-- Release drafts: `data` is the release data as JSON; every change raises
+-- `revision`. A queued publication goes out once the clock reaches `due_at`.
+CREATE TABLE release_drafts (
+  id             INTEGER PRIMARY KEY,
+  revision       INTEGER NOT NULL DEFAULT 1,
+  data           TEXT NOT NULL,
+  test_published INTEGER NOT NULL DEFAULT 0,
+  nightly_state  TEXT CHECK (nightly_state IN ('queued', 'succeeded', 'failed')),
+  queue_state    TEXT CHECK (queue_state IN ('queued', 'published')),
+  due_at         INTEGER,
+  updated_at     INTEGER NOT NULL
+);
+
+-- News articles; `image` is a checked picture as a data URL. A Scheduled
+-- article turns Published once the clock reaches `scheduled_at`.
+CREATE TABLE news_articles (
+  id           INTEGER PRIMARY KEY,
+  revision     INTEGER NOT NULL DEFAULT 1,
+  title        TEXT NOT NULL,
+  body         TEXT NOT NULL,
+  kind         TEXT NOT NULL CHECK (kind IN ('News', 'Changelog', 'Announcement')),
+  status       TEXT NOT NULL CHECK (status IN ('Draft', 'Published', 'Scheduled', 'Archived')),
+  scheduled_at INTEGER,
+  published_at INTEGER,
+  featured     INTEGER NOT NULL DEFAULT 0,
+  image        TEXT,
+  updated_at   INTEGER NOT NULL
+);
+
+-- One entry for every change of an article, written by the server.
+CREATE TABLE news_history (
+  id         INTEGER PRIMARY KEY,
+  article_id INTEGER NOT NULL REFERENCES news_articles(id) ON DELETE CASCADE,
+  created_at INTEGER NOT NULL,
+  actor      TEXT NOT NULL,
+  action     TEXT NOT NULL,
+  revision   INTEGER NOT NULL,
+  status     TEXT NOT NULL
+);
+CREATE INDEX news_history_by_article ON news_history(article_id, created_at);

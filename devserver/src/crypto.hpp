@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+#include <string_view>
 #include <string>
 #include <string_view>
 
@@ -22,5 +24,8 @@ std::string token_hash(std::string_view token);
 std::string random_hex(std::size_t bytes);
 // A readable random password for the demo accounts.
 std::string new_demo_password();
+
+// Standard base64 (with padding) back to bytes; nothing when the text is not base64.
+std::optional<std::string> decode_base64(std::string_view text);
 
 }  // namespace tessaron::crypto

@@ -47,6 +47,8 @@ std::string usage_text() {
          "                         to the simulator\n"
          "  --no-instances         start no instance\n"
          "  --test-control         enable the /__test/ controls (loopback listeners only)\n"
+         "  --release-test-word W  the confirm word of the local test publication (default LOCAL_NEWS_TEST)\n"
+         "  --nightly-test-word W  the confirm word of the nightly simulation (default NIGHTLY_SIMULATION)\n"
          "  --help                 this text\n";
 }
 
@@ -103,7 +105,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, const char* en
     } else if (arg == "--no-instances") {
       options.start_instances = false;
     } else if (arg == "--listen" || arg == "--db" || arg == "--seed" || arg == "--demo-password" ||
-               arg == "--allow-origin" || arg == "--data" || arg == "--sim" || arg == "--instance-command") {
+               arg == "--allow-origin" || arg == "--data" || arg == "--sim" || arg == "--instance-command" ||
+               arg == "--release-test-word" || arg == "--nightly-test-word") {
       const char* v = value();
       if (!v || !*v) {
         result.error = arg + " needs a value";
@@ -125,6 +128,10 @@ CommandLine parse_command_line(int argc, const char* const* argv, const char* en
         options.seed_demo = seed == "demo";
       } else if (arg == "--demo-password") {
         options.demo_password = v;
+      } else if (arg == "--release-test-word") {
+        options.release_tests.publication_word = v;
+      } else if (arg == "--nightly-test-word") {
+        options.release_tests.nightly_word = v;
       } else if (arg == "--allow-origin") {
         const std::string origin = v;
         // A wildcard or the opaque origin of sandboxed pages would let any page in.

@@ -29,6 +29,14 @@ struct Limits {
   std::size_t max_connections = 0;        // open at once; 0: the descriptor limit less a reserve
 };
 
+// The words a caller must send as `confirm` before a local release test runs,
+// and when the simulated nightly restart takes place.
+struct ReleaseTests {
+  std::string publication_word = "LOCAL_NEWS_TEST";    // the local test publication
+  std::string nightly_word = "NIGHTLY_SIMULATION";     // both nightly actions
+  int nightly_restart_minute = 4 * 60;                 // minutes after midnight UTC
+};
+
 struct ServerOptions {
   std::string address = "127.0.0.1";
   unsigned short port = 8787;  // 0: any free port
@@ -44,6 +52,7 @@ struct ServerOptions {
   std::vector<std::string> allowed_origins;
   bool test_control = false;
   Limits limits;
+  ReleaseTests release_tests;
 };
 
 std::vector<std::string> default_allowed_origins();

@@ -35,6 +35,7 @@ export { hasPermission } from './session/SessionContext';
 export { usePoll } from './hooks/usePoll';
 export { useResource, type Resource, type ResourceOptions } from './hooks/useResource';
 export { Modal } from './dialog/Modal';
+export { useKeptFocus } from './focus/useKeptFocus';
 export { ViewLoading } from './frame/ViewStatus';
 export { timedFetch, jsonHeaders, jsonCall } from './hooks/timedFetch';
 export {
@@ -48,6 +49,7 @@ export {
   recordOf,
   requestRoutine,
   textOr,
+  type FailureText,
   type RequestRoutine,
 } from './request';
 export { useWorkflow, randomUuid, WORKFLOW_INTERVAL_MS, type Workflow, type WorkflowChange } from './workflow/useWorkflow';

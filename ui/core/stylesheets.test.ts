@@ -14,6 +14,8 @@ const modulePrefixes: Record<string, string[]> = {
   chat: ['server-chat'],
   communication: ['com-'],
   infrastructure: ['infra'],
+  news: ['news-'],
+  releases: ['rel-'],
 };
 
 /** State classes a module adds to its own elements, styled only together with an own class. */

@@ -1,5 +1,6 @@
 // The caller's notices: GET /communication?notices=1 and POST /communication
 // with the action "read", which marks all of them read.
+#include "publishing.hpp"
 #include "services.hpp"
 #include "time_text.hpp"
 
@@ -9,6 +10,7 @@ namespace {
 constexpr int notice_limit = 200;
 
 ApiResponse list_notices(RequestContext& ctx) {
+  publish_due(ctx.services);  // a queued release's notices are due on the clock
   json notices = json::array();
   auto rows = ctx.services.db.query(
       "SELECT id, text, created_at, read_at FROM notices WHERE account_id = ? "

@@ -18,6 +18,8 @@ namespace tessaron {
   RESOURCE(chat)                     \
   RESOURCE(players)                  \
   RESOURCE(punishments)              \
+  RESOURCE(releases)                 \
+  RESOURCE(news)                     \
   RESOURCE(boards)
 
 #define TESSARON_DECLARE_RESOURCE(name) void register_##name(Router& router);

@@ -76,6 +76,8 @@ function loadable<Name extends ViewName>(fetch: () => Promise<{ default: ModuleV
 const moduleViews: { [Name in ViewName]?: LoadableView<Name> } = {
   Communication: loadable(() => import('../../modules/communication/Communication')),
   Infrastructure: loadable(() => import('../../modules/infrastructure/Infrastructure')),
+  Releases: loadable(() => import('../../modules/releases/Releases')),
+  News: loadable(() => import('../../modules/news/News')),
   Boards: loadable(() => import('../../modules/boards/Boards')),
   Chat: loadable(() => import('../../modules/chat/Chat')),
 };
