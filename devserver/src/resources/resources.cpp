@@ -12,6 +12,7 @@ namespace tessaron {
   RESOURCE(overview)                 \
   RESOURCE(game_server)              \
   RESOURCE(game_servers)             \
+  RESOURCE(game_server_console)      \
   RESOURCE(notices)                  \
   RESOURCE(players)                  \
   RESOURCE(punishments)
