@@ -1,7 +1,7 @@
 // The views the server screens host that are built on their own: the live
 // console beside the instance panel, the file manager under the Files tab and
-// the host view behind "Halvarn Core". Each is handed what it needs and, for
-// now, draws nothing of its own.
+// the host view behind "Halvarn Core". Each is handed what it needs; the
+// console lives in console/, the others draw nothing of their own yet.
 import type { ServerRequest } from './serversApi';
 
 /** What the detail page hands the console panel. */
@@ -18,9 +18,7 @@ export interface ConsoleInputs {
   preview: string;
 }
 
-export function ServerConsole(_inputs: ConsoleInputs) {
-  return null;
-}
+export { ServerConsole } from './console/ServerConsole';
 
 export function FileManager(_inputs: { token: string; serverKey: string; lifecycle: string | null | undefined }) {
   return null;
