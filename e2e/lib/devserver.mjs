@@ -182,6 +182,11 @@ export class Backend {
     return this.#control('/game-server', { method: 'POST', body: { state } });
   }
 
+  /** A simulator's own control on instance `key`: `{ action: 'burst', lines }` or `{ action: 'crash' }`. */
+  controlGameServer(key, body) {
+    return this.#control(`/game-servers/${encodeURIComponent(key)}`, { method: 'POST', body });
+  }
+
   /** The account's sign-in sessions: `[{ id, device_name, created_at, revoked, expires_at }]`. */
   async sessionsOf(username) {
     return (await this.#control(`/sessions?username=${encodeURIComponent(username)}`)).sessions;
