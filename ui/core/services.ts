@@ -36,6 +36,7 @@ export { usePoll } from './hooks/usePoll';
 export { useResource, type Resource, type ResourceOptions } from './hooks/useResource';
 export { Modal } from './dialog/Modal';
 export { ViewLoading } from './frame/ViewStatus';
+export { useOpenPlayer } from './frame/openPlayer';
 export { timedFetch, jsonHeaders, jsonCall } from './hooks/timedFetch';
 export {
   apiError,

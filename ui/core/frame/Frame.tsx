@@ -4,6 +4,7 @@ import { useDashboardPoll, useGameServerStatus } from '../dashboard/useLiveStatu
 import { focusTarget } from '../focus/focus';
 import { hasPermission, useSession } from '../session/SessionContext';
 import { Footer } from './Footer';
+import { OpenPlayerContext } from './openPlayer';
 import { prefetchFrameViews } from './moduleLoader';
 import { describeModule, type ModuleName } from './navigation';
 import { PageView } from './PageView';
@@ -48,14 +49,21 @@ export function Frame() {
     setCurrent(name);
     setFilter('');
   };
+  // The player's name in the top-bar filter, which the Players page searches.
+  const openPlayer = (name: string) => {
+    setCurrent('Players');
+    setFilter(name);
+  };
 
   const page = (
-    <PageView
-      key={current}
-      page={current}
-      host={{ query: filter, refresh, server, live }}
-      onOpenLogs={() => setCurrent('Logs')}
-    />
+    <OpenPlayerContext.Provider value={openPlayer}>
+      <PageView
+        key={current}
+        page={current}
+        host={{ query: filter, refresh, server, live }}
+        onOpenLogs={() => setCurrent('Logs')}
+      />
+    </OpenPlayerContext.Provider>
   );
 
   return (

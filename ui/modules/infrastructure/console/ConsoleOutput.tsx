@@ -2,8 +2,10 @@
 // that new output adds a block instead of drawing the whole text again. It
 // follows the bottom while following is on, and keeps the lines in view where
 // they were when earlier output is put in front.
-import { memo } from 'preact/compat';
-import { useLayoutEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useOpenPlayer } from '../../../core/services';
+import { ChunkBlock } from './ChunkBlock';
+import type { Match } from './find';
 import type { Chunk } from './heldOutput';
 
 /** More than this many pixels of content below the view turn following off. */
@@ -21,12 +23,17 @@ interface Props {
   onAnchored: () => void;
   /** Set to read the area's scroll height. */
   height: { current: () => number };
+  /** The current find match, brought into view. */
+  mark: Match | undefined;
 }
 
-const ChunkBlock = memo(({ text }: { text: string }) => <div class="infra-console-chunk">{text}</div>);
-
-export function ConsoleOutput({ chunks, preview, waiting, follow, onFollowOff, anchor, onAnchored, height }: Props) {
+export function ConsoleOutput({ chunks, preview, waiting, follow, onFollowOff, anchor, onAnchored, height, mark }: Props) {
   const area = useRef<HTMLDivElement>(null);
+  // One callback for the life of the view, so that no block is drawn again for it.
+  const openPlayer = useOpenPlayer();
+  const latestOpen = useRef(openPlayer);
+  latestOpen.current = openPlayer;
+  const [onPlayer] = useState(() => (name: string) => latestOpen.current(name));
   height.current = () => area.current?.scrollHeight ?? 0;
   const empty = chunks === undefined ? preview === '' : chunks.every((chunk) => chunk.shown === '');
 
@@ -40,6 +47,10 @@ export function ConsoleOutput({ chunks, preview, waiting, follow, onFollowOff, a
       element.scrollTop = element.scrollHeight;
     }
   }, [chunks, preview, follow, anchor]);
+
+  useLayoutEffect(() => {
+    area.current?.querySelector('mark')?.scrollIntoView?.({ block: 'center' });
+  }, [mark]);
 
   const onScroll = () => {
     const element = area.current;
@@ -59,9 +70,17 @@ export function ConsoleOutput({ chunks, preview, waiting, follow, onFollowOff, a
       {empty ? (
         <span class="infra-console-waiting">{waiting}</span>
       ) : chunks === undefined ? (
-        <ChunkBlock text={preview} />
+        <ChunkBlock text={preview} onPlayer={onPlayer} />
       ) : (
-        chunks.map((chunk) => <ChunkBlock key={chunk.key} text={chunk.shown} />)
+        chunks.map((chunk, index) => (
+          <ChunkBlock
+            key={chunk.key}
+            text={chunk.shown}
+            onPlayer={onPlayer}
+            markStart={mark?.chunk === index ? mark.start : undefined}
+            markEnd={mark?.chunk === index ? mark.end : undefined}
+          />
+        ))
       )}
     </div>
   );

@@ -6,6 +6,7 @@ import { elapse, expectNoTimerLeft, useFakeTime } from '../../../test/time';
 import { serverRequest } from '../serversApi';
 import { forgetCommands } from './commandHistory';
 import type { ConsoleWindow } from './consoleApi';
+import { OpenPlayerContext } from '../../../core/frame/openPlayer';
 import { ServerConsole } from './ServerConsole';
 
 useFakeTime();
@@ -321,5 +322,61 @@ describe('the command form', () => {
       return ui.field().value;
     });
     expect(walked).toEqual(['say one', 'list', 'list', 'say one', 'dra', 'dra']);
+  });
+});
+
+describe('find, colours and player names', () => {
+  const lines = [
+    '[10:00:00] [Server thread/INFO]: §aLiv§r joined the game',
+    '[10:00:01] [Server thread/WARN]: Can\'t keep up!',
+    '[10:00:02] [Server thread/INFO]: <Liv> keep it up',
+    '',
+  ].join('\n');
+
+  it('Ctrl+F finds in everything held, steps with Enter and Shift+Enter around, and Escape gives the focus back', async () => {
+    const ui = showConsole([win({ output: lines }), win({ start: lines.length, output: 'keep going\n' })]);
+    await elapse(1_200);
+    ui.area()!.focus();
+    fireEvent.keyDown(ui.area()!, { key: 'f', ctrlKey: true });
+    const field = screen.getByRole('searchbox', { name: 'Find in console output' });
+    expect(document.activeElement).toBe(field);
+    fireEvent.input(field, { target: { value: 'KEEP' } });
+    const count = () => ui.view.container.querySelector('.infra-console-find-count')?.textContent;
+    const marked = () => ui.view.container.querySelector('.infra-live-lines mark')?.textContent;
+    expect([count(), marked()]).toEqual(['1 of 3', 'keep']);
+    fireEvent.keyDown(field, { key: 'Enter', shiftKey: true });
+    expect(count()).toBe('3 of 3');
+    fireEvent.keyDown(field, { key: 'Enter' });
+    expect(count()).toBe('1 of 3');
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Regular expression' }));
+    fireEvent.input(field, { target: { value: 'keep (it|going)' } });
+    expect(count()).toBe('1 of 2');
+    fireEvent.input(field, { target: { value: '[' } });
+    expect(count()).toBe('Not a valid pattern');
+    fireEvent.keyDown(field, { key: 'Escape' });
+    expect(screen.queryByRole('search')).toBeNull();
+    expect(document.activeElement).toBe(ui.area());
+    const withoutTimes = (text: string) => text.replace(/^\[\d\d:\d\d:\d\d\]/gm, '[time]');
+    expect(withoutTimes(ui.shown())).toBe(withoutTimes(lines.replace(/§./g, '') + 'keep going\n'));
+  });
+
+  it('shows a warning in its colour with the tag in bold, and a player name opens the player', async () => {
+    const opened: string[] = [];
+    const backend = fakeBackend();
+    backend.answer(`GET ${CONSOLE}`, ok(win({ output: lines })));
+    renderModule(
+      <OpenPlayerContext.Provider value={(name) => opened.push(name)}>
+        <ServerConsole token="t" serverKey="eclair" allowed operator={false} fullConsole request={serverRequest} preview="" />
+      </OpenPlayerContext.Provider>,
+    );
+    await elapse(0);
+    const warning = document.querySelector('.infra-console-warn')!;
+    expect(warning.textContent).toMatch(/^\[\d\d:\d\d:\d\d\] \[Server thread\/WARN\]: Can't keep up!$/);
+    expect(warning.querySelector('b')?.textContent).toBe('[Server thread/WARN]');
+    expect(document.querySelector('.infra-mc-a')?.textContent).toBe('Liv');
+    const links = screen.getAllByRole('button', { name: 'Liv' });
+    expect(links).toHaveLength(2);
+    fireEvent.click(links[1]);
+    expect(opened).toEqual(['Liv']);
   });
 });

@@ -9,6 +9,8 @@ import { useLeaveSignal } from '../useLeaveSignal';
 import { CommandForm } from './CommandForm';
 import { LIVE_INTERVAL_MS, readConsole, type ConsoleCalls, type ReadFrom } from './consoleApi';
 import { ConsoleOutput } from './ConsoleOutput';
+import { findMatches, stepMatch } from './find';
+import { FindBar } from './FindBar';
 import { fitsInFront, MAX_HELD_LINES, withEarlier, withLive, type Clock, type Held } from './heldOutput';
 import { localise, timeOfDay } from './localTime';
 import './Console.css';
@@ -20,6 +22,7 @@ const Terminal = icon('terminal', [
 
 const format = timeOfDay();
 const clockNow = (): Clock => ({ now: Date.now(), offset: new Date().getTimezoneOffset(), format });
+const isMac = () => /Mac/.test(navigator.platform);
 const timeZoneName = (): string => Intl.DateTimeFormat().resolvedOptions().timeZone ?? '';
 
 export function ServerConsole({ token, serverKey, allowed, operator, fullConsole, request, preview }: ConsoleInputs) {
@@ -77,11 +80,12 @@ export function ServerConsole({ token, serverKey, allowed, operator, fullConsole
 
   const hasStream = held !== undefined && held.stream !== null;
   const shownPreview = useMemo(() => localise(preview, Date.now(), format).text, [preview]);
+  const find = useFind(hasStream ? held.chunks.map((chunk) => chunk.shown) : [shownPreview]);
   const live = held?.connected === true && error === '';
   const badge = live ? 'Live' : held !== undefined || error !== '' ? 'Disconnected' : 'Connecting';
 
   return (
-    <section class="infra-panel infra-console">
+    <section class="infra-panel infra-console" onKeyDown={find.onKeyDown}>
       <div class="infra-console-head">
         <h2>
           <Terminal size={16} aria-hidden="true" /> Server console
@@ -115,7 +119,20 @@ export function ServerConsole({ token, serverKey, allowed, operator, fullConsole
             <small class="infra-console-note">{`Older lines were let go to keep the last ${MAX_HELD_LINES.toLocaleString()}.`}</small>
           )}
           {!hasStream && preview !== '' && <small class="infra-console-note">Showing the last report from Bridge.</small>}
+          {find.open && (
+            <FindBar
+              query={find.query}
+              regex={find.regex}
+              count={find.matches?.length}
+              current={find.current}
+              onQuery={find.setQuery}
+              onRegex={find.setRegex}
+              onStep={find.step}
+              onClose={find.close}
+            />
+          )}
           <ConsoleOutput
+            mark={find.mark}
             chunks={hasStream ? held.chunks : undefined}
             preview={shownPreview}
             waiting={live ? 'Waiting for Minecraft output…' : 'Waiting for the Minecraft console connection…'}
@@ -137,4 +154,46 @@ export function ServerConsole({ token, serverKey, allowed, operator, fullConsole
       )}
     </section>
   );
+}
+
+/**
+ * The find bar's state: Ctrl+F (Cmd+F on macOS) inside the panel opens it,
+ * closing it gives the focus back to where it was.
+ */
+function useFind(texts: string[]) {
+  const [open, setOpen] = useState(false);
+  const [query, setQuery] = useState('');
+  const [regex, setRegex] = useState(false);
+  const [current, setCurrent] = useState(0);
+  const returnTo = useRef<HTMLElement | null>(null);
+  const matches = useMemo(() => (open ? findMatches(texts, query, regex) : []), [open, query, regex, ...texts]);
+  const count = matches?.length ?? 0;
+  const at = Math.min(current, Math.max(count - 1, 0));
+  return {
+    open,
+    query,
+    regex,
+    matches,
+    current: at,
+    mark: open && count > 0 ? matches![at] : undefined,
+    setQuery: (next: string) => {
+      setQuery(next);
+      setCurrent(0);
+    },
+    setRegex: (next: boolean) => {
+      setRegex(next);
+      setCurrent(0);
+    },
+    step: (direction: 1 | -1) => setCurrent(stepMatch(at, count, direction)),
+    close: () => {
+      setOpen(false);
+      returnTo.current?.focus();
+    },
+    onKeyDown: (event: KeyboardEvent) => {
+      if (event.key.toLowerCase() !== 'f' || !(isMac() ? event.metaKey : event.ctrlKey)) return;
+      event.preventDefault();
+      if (!open) returnTo.current = document.activeElement as HTMLElement | null;
+      setOpen(true);
+    },
+  };
 }
