@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { withLive, type Clock } from './heldOutput';
 import { localise, timeOfDay } from './localTime';
+import { consoleWindow } from './testWindows';
 
 const at = (iso: string) => Date.parse(iso);
 const line = (time: string, text = 'Done') => `[${time}] [Server thread/INFO]: ${text}`;
@@ -36,7 +37,7 @@ describe('timestamp localisation', () => {
   it('output held in chunks reads as the whole text walked at once, and a new offset walks every chunk again', () => {
     const berlin = timeOfDay('Europe/Berlin');
     const clock = (iso: string, offset: number): Clock => ({ now: at(iso), offset, format: berlin });
-    const window = (start: number, output: string) => ({ stream: 's', start, end: start + output.length, oldest: 0, output, connected: true, canSend: true });
+    const window = consoleWindow;
     const first = `${line('00:58:00', 'one')}\n`;
     const second = `${line('01:01:00', 'two')}\n`;
     let held = withLive(undefined, window(0, first), clock('2026-03-29T00:58:30Z', -60));
