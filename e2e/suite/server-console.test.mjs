@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { expectAccessible } from '../lib/accessibility.mjs';
 import { signIn } from '../lib/console.mjs';
+import { Key } from '../lib/selenium.mjs';
 import { serversUi } from '../lib/servers.mjs';
 import { waitFor } from '../lib/wait.mjs';
 import { useConsole } from './harness.mjs';
@@ -54,6 +55,29 @@ t.scenario(
     await waitFor(async () => (await output()).includes('Burst line 1000 of 3000\n'), { what: 'earlier output in front' });
     const follow = await servers.find('.infra-console-bar input[type="checkbox"]');
     assert.equal(await follow.isSelected(), false, 'loading earlier output turns following off');
+
+    // Find searches everything held; Escape gives the focus back to the output.
+    const area = await servers.find(OUTPUT);
+    await servers.run('arguments[0].focus();', area);
+    await t.driver.actions().keyDown(Key.CONTROL).sendKeys('f').keyUp(Key.CONTROL).perform();
+    const find = await servers.find('input[aria-label="Find in console output"]');
+    await find.sendKeys('Burst line 1000 of 3000');
+    await servers.waitForText('.infra-console-find-count', '1 of 1');
+    assert.equal(await servers.run('return document.querySelector(".infra-live-lines mark")?.textContent;'), 'Burst line 1000 of 3000');
+    await expectAccessible(servers, 'Server console find bar');
+    await find.sendKeys(Key.ESCAPE);
+    await servers.gone('.infra-console-find');
+    assert.equal(await servers.run('return document.activeElement === document.querySelector(arguments[0]);', OUTPUT), true);
+
+    // A player's name in a join, leave or chat line opens the Players page on that name.
+    await servers.find('.infra-console-player', { timeoutMs: 30_000 });
+    const link = await servers.run(`const links = document.querySelectorAll('.infra-console-player');
+      links[links.length - 1].scrollIntoView({ block: 'center' });
+      return links[links.length - 1];`);
+    const name = await link.getText();
+    await link.click();
+    await ui.waitForText('h1', 'Players');
+    assert.equal(await ui.value(await ui.filterBox()), name);
   },
   { timeoutMs: 120_000 },
 );

@@ -4,7 +4,7 @@ import { useDashboardPoll, useGameServerStatus } from '../dashboard/useLiveStatu
 import { focusTarget } from '../focus/focus';
 import { hasPermission, useSession } from '../session/SessionContext';
 import { Footer } from './Footer';
-import { OpenPlayerContext } from './openPlayer';
+import { OpenPlayerContext, PlayerToOpenContext } from './openPlayer';
 import { prefetchFrameViews } from './moduleLoader';
 import { describeModule, type ModuleName } from './navigation';
 import { PageView } from './PageView';
@@ -24,6 +24,7 @@ export function Frame() {
   const { token, profile } = useSession();
   const [current, setCurrent] = useState<ModuleName>('Dashboard');
   const [filter, setFilter] = useState('');
+  const [playerToOpen, setPlayerToOpen] = useState('');
   const [refresh, setRefresh] = useState(0);
   const [toast, showToast] = useToast();
   const live = useDashboardPoll(token, refresh);
@@ -45,24 +46,31 @@ export function Frame() {
 
   if (!profile) return null;
 
-  const fromSidebar = (name: ModuleName) => {
+  const open = (name: ModuleName) => {
     setCurrent(name);
+    setPlayerToOpen('');
+  };
+  const fromSidebar = (name: ModuleName) => {
+    open(name);
     setFilter('');
   };
-  // The player's name in the top-bar filter, which the Players page searches.
+  // The player's name in the top-bar filter, which the Players page searches, and its account opened.
   const openPlayer = (name: string) => {
     setCurrent('Players');
     setFilter(name);
+    setPlayerToOpen(name);
   };
 
   const page = (
     <OpenPlayerContext.Provider value={openPlayer}>
-      <PageView
-        key={current}
-        page={current}
-        host={{ query: filter, refresh, server, live }}
-        onOpenLogs={() => setCurrent('Logs')}
-      />
+      <PlayerToOpenContext.Provider value={playerToOpen}>
+        <PageView
+          key={current}
+          page={current}
+          host={{ query: filter, refresh, server, live }}
+          onOpenLogs={() => open('Logs')}
+        />
+      </PlayerToOpenContext.Provider>
     </OpenPlayerContext.Provider>
   );
 
@@ -76,11 +84,11 @@ export function Frame() {
         current={current}
         overview={live.overview}
         onEntry={fromSidebar}
-        onAccountSettings={() => setCurrent('Settings')}
+        onAccountSettings={() => open('Settings')}
         onHelp={() => showToast(HELP_UNAVAILABLE)}
       />
       <main>
-        <TopBar current={current} filter={filter} onFilter={setFilter} onOpen={setCurrent} />
+        <TopBar current={current} filter={filter} onFilter={setFilter} onOpen={open} />
         {current === 'Chat' ? (
           <div class="chat-page" id={CONTENT_ID} tabIndex={-1}>
             {page}
