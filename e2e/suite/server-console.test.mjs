@@ -56,6 +56,14 @@ t.scenario(
     const follow = await servers.find('.infra-console-bar input[type="checkbox"]');
     assert.equal(await follow.isSelected(), false, 'loading earlier output turns following off');
 
+    // Selecting the whole output gives its text as it is held, line for line.
+    const copied = await servers.run(`const area = document.querySelector(arguments[0]);
+      getSelection().selectAllChildren(area);
+      const text = getSelection().toString();
+      getSelection().removeAllRanges();
+      return [text, area.textContent];`, OUTPUT);
+    assert.equal(copied[0].replace(/\n$/, ''), copied[1].replace(/\n$/, ''), 'the selected text is the output');
+
     // Find searches everything held; Escape gives the focus back to the output.
     const area = await servers.find(OUTPUT);
     await servers.run('arguments[0].focus();', area);
