@@ -140,6 +140,7 @@ void GameInstance::kill() {
   kill_and_reap(pid_);
   pid_ = -1;
   close_descriptors();
+  commands_.process_gone(std::chrono::steady_clock::now());
 }
 
 void GameInstance::exited(int wait_status) {
@@ -147,6 +148,7 @@ void GameInstance::exited(int wait_status) {
   pid_ = -1;
   kill_timer_.cancel();
   close_descriptors();
+  commands_.process_gone(std::chrono::steady_clock::now());
   players_.clear();
   authenticated_.clear();
   cpu_percent_.reset();
@@ -180,6 +182,11 @@ bool GameInstance::send_input(std::string_view line) {
   if (!input_) return false;
   const std::string text = std::string(line) + "\n";
   return ::write(input_.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+std::optional<std::string> GameInstance::send_command(std::string_view command) {
+  if (!can_send() || !send_input(command)) return std::nullopt;
+  return commands_.add(std::chrono::steady_clock::now());
 }
 
 bool GameInstance::send_bridge(std::string_view line) {
@@ -218,7 +225,8 @@ void GameInstance::take_line(std::string line, Source source) {
   last_heartbeat_ms_ = clock_.now_ms();
   if (source == Source::bridge) return read_report(line);
   read_console(line);
-  output_.append(std::move(line));
+  commands_.saw_output(line, std::chrono::steady_clock::now());
+  output_.append(line);
 }
 
 // The console protocol of a Fabric server: the versions, the Done line, joins and leaves.

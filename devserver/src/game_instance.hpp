@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "confined_path.hpp"
+#include "console_commands.hpp"
 #include "output_ring.hpp"
 #include "sim_clock.hpp"
 
@@ -67,7 +68,7 @@ struct InstanceRuntime {
 
 class GameInstance : public std::enable_shared_from_this<GameInstance> {
  public:
-  static constexpr std::size_t output_capacity = 10'000;  // lines
+  static constexpr std::size_t output_capacity = 4 * 1024 * 1024;  // bytes
   static constexpr std::size_t event_capacity = 20;
 
   GameInstance(boost::asio::io_context& io, const SimClock& clock, const InstanceRuntime& runtime,
@@ -94,6 +95,11 @@ class GameInstance : public std::enable_shared_from_this<GameInstance> {
 
   // A line on the process's standard input (a console command).
   bool send_input(std::string_view line);
+  // Running with its standard input open: console commands reach it.
+  bool can_send() const { return lifecycle == Lifecycle::running && static_cast<bool>(input_); }
+  // Writes a console command as one line and tracks it; none when it could not be written.
+  std::optional<std::string> send_command(std::string_view command);
+  ConsoleCommands& commands() { return commands_; }
   // A line to the Bridge (the simulator's test controls).
   bool send_bridge(std::string_view line);
 
@@ -149,6 +155,7 @@ class GameInstance : public std::enable_shared_from_this<GameInstance> {
   boost::asio::steady_timer kill_timer_;
 
   OutputRing output_{output_capacity};
+  ConsoleCommands commands_;
   std::string stream_;
   std::vector<ConnectedPlayer> players_;
   std::vector<ConnectedPlayer> authenticated_;  // UUID lines before the join line

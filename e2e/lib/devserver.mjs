@@ -184,7 +184,12 @@ export class Backend {
 
   /** The instance `key`'s next start takes `ms` longer before its Done line, so "Starting" can be seen. */
   slowStart(key, ms) {
-    return this.#control(`/game-servers/${encodeURIComponent(key)}`, { method: 'POST', body: { action: 'slow-start', ms } });
+    return this.controlGameServer(key, { action: 'slow-start', ms });
+  }
+
+  /** A simulator's own control on instance `key`: `{ action: 'burst', lines }`, `{ action: 'crash' }` or `{ action: 'slow-start', ms }`. */
+  controlGameServer(key, body) {
+    return this.#control(`/game-servers/${encodeURIComponent(key)}`, { method: 'POST', body });
   }
 
   /** The account's sign-in sessions: `[{ id, device_name, created_at, revoked, expires_at }]`. */

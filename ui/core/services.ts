@@ -37,6 +37,7 @@ export { useResource, type Resource, type ResourceOptions } from './hooks/useRes
 export { Modal } from './dialog/Modal';
 export { useKeptFocus } from './focus/useKeptFocus';
 export { ViewLoading } from './frame/ViewStatus';
+export { useOpenPlayer } from './frame/openPlayer';
 export { timedFetch, jsonHeaders, jsonCall } from './hooks/timedFetch';
 export {
   apiError,

@@ -5,7 +5,8 @@
 // from `usual`.
 //
 // A route is "METHOD /path" or "/path" (any method); it matches every call
-// whose path, query included, starts with that path.
+// whose path, query included, starts with that path; a path ending in "$"
+// matches only itself.
 import { vi } from 'vitest';
 
 const REST_BASE = 'http://127.0.0.1:8787/api/v1';
@@ -49,7 +50,8 @@ export const ok = (body: unknown): Reply => ({ status: 200, body });
 function matches(route: string, call: Call): boolean {
   const space = route.indexOf(' ');
   const [method, path] = space < 0 ? [undefined, route] : [route.slice(0, space), route.slice(space + 1)];
-  return (method === undefined || method === call.method) && call.path.startsWith(path);
+  const pathMatches = path.endsWith('$') ? call.path === path.slice(0, -1) : call.path.startsWith(path);
+  return (method === undefined || method === call.method) && pathMatches;
 }
 
 const abortError = () => new DOMException('The operation was aborted.', 'AbortError');

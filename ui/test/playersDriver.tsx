@@ -1,11 +1,18 @@
 // Drives the players page in tests the way a staff member would.
 import { act, fireEvent, screen, within } from '@testing-library/preact';
+import { PlayerToOpenContext } from '../core/frame/openPlayer';
 import { Players } from '../core/players/Players';
 import { renderModule } from './renderModule';
 import { elapse as wait } from './time';
 
-export function showPlayers({ query = '', token = 'staff-token' } = {}) {
-  const view = renderModule(<Players query={query} />, { token });
+/** `toOpen`: the player whose account another view asked to open. */
+export function showPlayers({ query = '', token = 'staff-token', toOpen = '' } = {}) {
+  const page = (filter: string) => (
+    <PlayerToOpenContext.Provider value={toOpen}>
+      <Players query={filter} />
+    </PlayerToOpenContext.Provider>
+  );
+  const view = renderModule(page(query), { token });
   // The account's and the career panel's tabs are pressed like buttons.
   const button = (name: string | RegExp) => screen.queryByRole('button', { name }) ?? screen.getByRole('tab', { name });
   const dialog = () => screen.queryByRole('dialog');
@@ -14,7 +21,7 @@ export function showPlayers({ query = '', token = 'staff-token' } = {}) {
     /** Lets answers that are due arrive. */
     settle: () => wait(0),
     wait,
-    setTopBarFilter: (filter: string) => view.rerender(<Players query={filter} />),
+    setTopBarFilter: (filter: string) => view.rerender(page(filter)),
     typeSearch: (text: string) => fireEvent.input(screen.getByRole('searchbox'), { target: { value: text } }),
     openAccount: (name: string) => fireEvent.click(button(name)),
     press: (name: string | RegExp) => fireEvent.click(button(name)),

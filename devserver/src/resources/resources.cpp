@@ -12,6 +12,7 @@ namespace tessaron {
   RESOURCE(overview)                 \
   RESOURCE(game_server)              \
   RESOURCE(game_servers)             \
+  RESOURCE(game_server_console)      \
   RESOURCE(game_server_files)        \
   RESOURCE(host)                     \
   RESOURCE(notices)                  \

@@ -4,6 +4,7 @@ import { useDashboardPoll, useGameServerStatus } from '../dashboard/useLiveStatu
 import { focusTarget } from '../focus/focus';
 import { hasPermission, useSession } from '../session/SessionContext';
 import { Footer } from './Footer';
+import { OpenPlayerContext, PlayerToOpenContext } from './openPlayer';
 import { prefetchFrameViews } from './moduleLoader';
 import { describeModule, type ModuleName } from './navigation';
 import { PageView } from './PageView';
@@ -25,6 +26,7 @@ export function Frame() {
   const { token, profile } = useSession();
   const [current, setCurrent] = useState<ModuleName>('Dashboard');
   const [filter, setFilter] = useState('');
+  const [playerToOpen, setPlayerToOpen] = useState('');
   const [refresh, setRefresh] = useState(0);
   const [toast, showToast] = useToast();
   const live = useDashboardPoll(token, refresh);
@@ -32,12 +34,25 @@ export function Frame() {
 
   useEffect(prefetchFrameViews, []);
 
-  const fromSidebar = useCallback((name: ModuleName) => {
+  const open = useCallback((name: ModuleName) => {
     setCurrent(name);
-    setFilter('');
+    setPlayerToOpen('');
   }, []);
-  const openSettings = useCallback(() => setCurrent('Settings'), []);
-  const openLogs = useCallback(() => setCurrent('Logs'), []);
+  const fromSidebar = useCallback(
+    (name: ModuleName) => {
+      open(name);
+      setFilter('');
+    },
+    [open],
+  );
+  const openSettings = useCallback(() => open('Settings'), [open]);
+  const openLogs = useCallback(() => open('Logs'), [open]);
+  // The player's name in the top-bar filter, which the Players page searches, and its account opened.
+  const openPlayer = useCallback((name: string) => {
+    setCurrent('Players');
+    setFilter(name);
+    setPlayerToOpen(name);
+  }, []);
   const showHelp = useCallback(() => showToast(HELP_UNAVAILABLE), [showToast]);
   const host = useMemo(() => ({ query: filter, refresh, server, live }), [filter, refresh, server, live]);
 
@@ -55,7 +70,13 @@ export function Frame() {
 
   if (!profile) return null;
 
-  const page = <PageView key={current} page={current} host={host} onOpenLogs={openLogs} />;
+  const page = (
+    <OpenPlayerContext.Provider value={openPlayer}>
+      <PlayerToOpenContext.Provider value={playerToOpen}>
+        <PageView key={current} page={current} host={host} onOpenLogs={openLogs} />
+      </PlayerToOpenContext.Provider>
+    </OpenPlayerContext.Provider>
+  );
 
   return (
     <div class="application">
@@ -71,7 +92,7 @@ export function Frame() {
         onHelp={showHelp}
       />
       <main>
-        <TopBar current={current} filter={filter} onFilter={setFilter} onOpen={setCurrent} />
+        <TopBar current={current} filter={filter} onFilter={setFilter} onOpen={open} />
         {current === 'Chat' ? (
           <div class="chat-page" id={CONTENT_ID} tabIndex={-1}>
             {page}

@@ -411,3 +411,16 @@ describe('an open account', () => {
     expect(document.querySelector('.player-title')?.textContent).toBe('p-1');
   });
 });
+
+describe('a player opened from another view', () => {
+  it('opens the account of that name once the list shows it, and only once', async () => {
+    const ui = showPlayers({ query: 'bo', toOpen: 'BO' });
+    await ui.settle();
+    expect(ui.hasButton(/Back to players/)).toBe(true);
+    expect(backend.calls('GET /staff/players/p-2')).toHaveLength(1);
+    ui.press(/Back to players/);
+    await ui.wait(5_000);
+    expect(ui.rows()).toContain('Bo');
+    expect(ui.hasButton(/Back to players/)).toBe(false);
+  });
+});

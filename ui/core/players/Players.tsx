@@ -1,8 +1,10 @@
+import { useContext, useEffect, useRef } from 'preact/hooks';
+import { PlayerToOpenContext } from '../frame/openPlayer';
 import { memoized } from '../hooks/memoized';
 import { PlayerAccount } from './PlayerAccount';
 import { PlayerActionDialog } from './PlayerActionDialog';
 import { PlayerTable } from './PlayerTable';
-import { useDirectory } from './useDirectory';
+import { useDirectory, type Directory } from './useDirectory';
 import './players.css';
 
 /** The `Players` page: search the registered accounts, open one, moderate it; drawn again when `query` changes. */
@@ -11,6 +13,7 @@ export const Players = memoized(function Players({ query }: { query: string }) {
   const { list, selected, error } = directory;
   const player = list.players.find((entry) => entry.id === selected);
   const title = player?.name ?? selected;
+  useOpenOnArrival(directory);
 
   return (
     <section class="players-module">
@@ -55,3 +58,15 @@ export const Players = memoized(function Players({ query }: { query: string }) {
     </section>
   );
 });
+
+/** Opens the account of the player another view asked for, once the list shows that name. */
+function useOpenOnArrival(directory: Directory) {
+  const wanted = useContext(PlayerToOpenContext).toLowerCase();
+  const opened = useRef(false);
+  const match = wanted === '' ? undefined : directory.list.players.find((entry) => entry.name?.toLowerCase() === wanted);
+  useEffect(() => {
+    if (opened.current || match === undefined) return;
+    opened.current = true;
+    directory.selectAccount(match.id);
+  }, [match?.id]);
+}

@@ -74,7 +74,7 @@ describe('detail page', () => {
 
   it('a failed poll shows its alert and nothing else below "All servers"; the next success brings the page back', async () => {
     const { backend, ui } = await openInstance(managed);
-    backend.failNext(`GET ${DIRECTORY}/eclair`, 500, { error: 'Instance agent down' });
+    backend.failNext(`GET ${DIRECTORY}/eclair$`, 500, { error: 'Instance agent down' });
     await elapse(4_000);
     expect(ui.alerts()).toEqual(['Instance agent down']);
     expect(ui.container.querySelector('.infra-detail-head')).toBeNull();

@@ -3,6 +3,7 @@
 // the host view behind "Halvarn Core". Each is handed what it needs.
 import type { ServerRequest } from './serversApi';
 
+export { ServerConsole } from './console/ServerConsole';
 export { FileManager } from './files/FileManager';
 export { HostView } from './host/HostView';
 
@@ -18,8 +19,4 @@ export interface ConsoleInputs {
   request: ServerRequest;
   /** The instance's last reported lines, or its joins and leaves, shown while no live output is held. */
   preview: string;
-}
-
-export function ServerConsole(_inputs: ConsoleInputs) {
-  return null;
 }

@@ -37,11 +37,15 @@ export const server = (id: string, fields: Partial<ServerRecord> = {}): ServerRe
 
 const INSTANCE = /^\/staff\/game\/servers\/([^/?]+)$/;
 
-/** Answers the list, each instance by its key, creation with the sent key and every action. */
+/** A console without a live stream, as an instance that has not started answers. */
+export const NO_CONSOLE = { stream: null, start: 0, end: 0, oldest: 0, output: '', connected: false, canSend: false };
+
+/** Answers the list, each instance by its key, its console as not started, creation with the sent key and every action. */
 export function serversBackend(servers: ServerRecord[], canManage = true) {
   const state = { servers, canManage };
   const backend = fakeBackend((call: Call) => {
     if (call.method === 'GET' && call.path === DIRECTORY) return ok({ servers: state.servers, canManage: state.canManage });
+    if (call.method === 'GET' && /\/console(\?|$)/.test(call.path)) return ok(NO_CONSOLE);
     const key = INSTANCE.exec(call.path)?.[1];
     const found = state.servers.find((candidate) => candidate.id === decodeURIComponent(key ?? ''));
     if (call.method === 'GET' && found) return ok(found);
