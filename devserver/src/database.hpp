@@ -21,6 +21,11 @@ class DatabaseError : public std::runtime_error {
 
 class Database;
 
+// Bytes bound as a BLOB rather than as text.
+struct Blob {
+  std::string_view bytes;
+};
+
 // One use of a cached prepared statement: bind, step, read columns. It resets
 // the statement when it goes and gives it back to its database's cache.
 class Statement {
@@ -37,6 +42,7 @@ class Statement {
   Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
   Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
   Statement& bind(int index, std::nullptr_t);
+  Statement& bind(int index, Blob value);
   template <class T>
   Statement& bind(int index, const std::optional<T>& value) {
     return value ? bind(index, *value) : bind(index, nullptr);
@@ -50,7 +56,7 @@ class Statement {
   bool is_null(int column) const;
   std::int64_t integer(int column) const;
   double real(int column) const;
-  std::string text(int column) const;
+  std::string text(int column) const;  // a BLOB's bytes as they are
   std::optional<std::string> optional_text(int column) const;
 
  private:

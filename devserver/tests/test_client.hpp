@@ -76,4 +76,8 @@ HttpResult send_request(unsigned short port, verb method, const std::string& tar
 
 std::string bearer(const std::string& token);
 
+// Runs fixed SQL on the test database through a connection of its own; the
+// first column of the last row, -1 when there is none.
+std::int64_t run_sql(const TestServer& server, const char* sql);
+
 }  // namespace tessaron::testing

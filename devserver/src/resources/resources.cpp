@@ -13,7 +13,9 @@ namespace tessaron {
   RESOURCE(game_server)              \
   RESOURCE(notices)                  \
   RESOURCE(players)                  \
-  RESOURCE(punishments)
+  RESOURCE(punishments)              \
+  RESOURCE(tickets)                  \
+  RESOURCE(reports)
 
 #define TESSARON_DECLARE_RESOURCE(name) void register_##name(Router& router);
 TESSARON_RESOURCES(TESSARON_DECLARE_RESOURCE)
