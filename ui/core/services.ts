@@ -50,3 +50,6 @@ export {
   textOr,
   type RequestRoutine,
 } from './request';
+export { caseId, filterCases, recordsIn, textsIn, useCaseView, CASE_POLL_MS, type CaseRecord, type CaseView } from './cases/caseView';
+export { pictureTarget } from './cases/pictureTarget';
+export { Assigned, AuditHistory, CaseChoice, CaseError, CaseFilters, CaseHead, CaseItem, CASE_PRIORITIES } from './cases/CaseParts';

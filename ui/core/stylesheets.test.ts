@@ -12,6 +12,8 @@ const modules = resolve(ui, 'modules');
 const modulePrefixes: Record<string, string[]> = {
   communication: ['com-'],
   infrastructure: ['infra-'],
+  reports: ['rp-'],
+  tickets: ['tk-'],
 };
 
 /** The theme's general classes that module views may reuse inside their own elements. */

@@ -76,6 +76,8 @@ function loadable<Name extends ViewName>(fetch: () => Promise<{ default: ModuleV
 const moduleViews: { [Name in ViewName]?: LoadableView<Name> } = {
   Communication: loadable(() => import('../../modules/communication/Communication')),
   Infrastructure: loadable(() => import('../../modules/infrastructure/Infrastructure')),
+  Tickets: loadable(() => import('../../modules/tickets/Tickets')),
+  Reports: loadable(() => import('../../modules/reports/Reports')),
 };
 
 /** The views the frame shows as soon as it appears: the notices in the top bar and the Dashboard's infrastructure panel. */
