@@ -1,7 +1,9 @@
 # Thin wrappers; CMake does the work. See README.md.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-CONFIGURE = cmake -S . -B $(BUILD) -DTESSARON_AUTOMATION=ON
+# CI=true (.ci/run) makes any compiler warning an error.
+WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
+CONFIGURE = cmake -S . -B $(BUILD) -DTESSARON_AUTOMATION=ON -DTESSARON_WERROR=$(WERROR)
 
 .PHONY: deps build run test bench clean
 
@@ -15,9 +17,12 @@ build: deps
 run: build
 	@scripts/run-demo $(BUILD)
 
+# The heavy tests say how many cores they take (PROCESSORS), so -j from the
+# machine's cores does not overcommit a small one.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j 4
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+bench: CONFIGURE += -DTESSARON_BUILD_BENCHMARKS=ON
 bench: build
 	@scripts/bench $(BUILD)
 

@@ -118,6 +118,25 @@ CREATE TABLE player_records (
 CREATE INDEX player_records_by_account ON player_records(account_id, created_at);
 
 -- migration: 2
+-- The game-server instances. What runs lives in the devserver's instance
+-- agent; this is what survives a restart.
+CREATE TABLE game_servers (
+  id             TEXT PRIMARY KEY,          -- the server key
+  name           TEXT NOT NULL,
+  kind           TEXT NOT NULL,             -- auth, lobby, survival, custom
+  host           TEXT NOT NULL,
+  port           INTEGER NOT NULL,
+  status_source  TEXT NOT NULL,             -- 'minecraft': run from the Halvarn panel; 'bridge': managed here
+  memory_mb      INTEGER NOT NULL,
+  max_players    INTEGER NOT NULL,
+  command        TEXT,                      -- JSON array: program and arguments; NULL: the simulator
+  provisioned    INTEGER NOT NULL DEFAULT 0,
+  failure        TEXT,
+  run_wanted     INTEGER NOT NULL DEFAULT 0, -- started again when the devserver starts
+  created_at     INTEGER NOT NULL
+);
+
+-- migration: 3
 -- The support and report cases as the staff work them: priority, the claim,
 -- the conversation with its pictures, the report's notes and public outcome,
 -- and one audit line a change. Actors are staff user names.

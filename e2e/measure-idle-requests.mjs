@@ -4,9 +4,11 @@
 // polling intervals imply. Not part of `make test`.
 //
 //   node e2e/measure-idle-requests.mjs [BUILD_DIR] [--minutes N]
-// BUILD_DIR (default build/) holds devserver/tessaron-devserver and dist-e2e/
-// (configure with -DTESSARON_AUTOMATION=ON); TESSARON_DEVSERVER and
-// TESSARON_DIST_E2E override the two paths.
+// BUILD_DIR (default build/, configured with -DTESSARON_AUTOMATION=ON) holds
+// devserver/tessaron-devserver, and e2e-engines.json names Chromium's page
+// and the devserver port it is built for; TESSARON_DEVSERVER,
+// TESSARON_DIST_E2E and E2E_DEVSERVER_PORT override the three.
+import { readFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { join, resolve } from 'node:path';
 import { startChromium } from './lib/chromium.mjs';
@@ -29,10 +31,12 @@ const minutes = minutesAt >= 0 ? Number(args.splice(minutesAt, 2)[1]) : 2;
 if (!(minutes > 0)) throw new Error('--minutes needs a positive number');
 const build = resolve(args[0] ?? 'build');
 const devserverBinary = process.env.TESSARON_DEVSERVER ?? join(build, 'devserver', 'tessaron-devserver');
-const page = process.env.TESSARON_DIST_E2E ?? join(build, 'dist-e2e');
+const { chromium } = JSON.parse(readFileSync(join(build, 'e2e-engines.json'), 'utf8'));
+const page = process.env.TESSARON_DIST_E2E ?? chromium.page;
+const port = Number(process.env.E2E_DEVSERVER_PORT ?? chromium.port);
 
 const site = await serveFolder(page);
-const devserver = await startDevserver(devserverBinary, { allowOrigins: [site.origin] });
+const devserver = await startDevserver(devserverBinary, { port, allowOrigins: [site.origin] });
 process.env.E2E_DEMO_PASSWORD = devserver.password;
 const browser = await startChromium();
 try {

@@ -1,11 +1,13 @@
 import { defineConfig } from 'vitest/config';
 import preact from '@preact/preset-vite';
 import { resolve } from 'node:path';
+import { projectVersion } from './projectVersion.ts';
 
 // The shell embeds whatever lands in the output folder, so every file must
 // be a real asset: nothing inlined as a data URL, nothing fetched at build.
 export default defineConfig({
   plugins: [preact()],
+  define: { __TESSARON_VERSION__: JSON.stringify(process.env.TESSARON_VERSION || projectVersion()) },
   base: '/',
   build: {
     outDir: process.env.TESSARON_DIST_DIR ?? resolve(import.meta.dirname, '../dist'),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <nlohmann/json.hpp>
 
 #include "crypto.hpp"
 
@@ -12,6 +13,16 @@ std::vector<std::string> default_allowed_origins() {
 }
 
 std::filesystem::path default_database_path() { return TESSARON_DEVSERVER_DEFAULT_DB; }
+
+std::filesystem::path data_folder_beside(const std::filesystem::path& database) {
+  return database.parent_path() / (database.stem().string() + "-data");
+}
+
+std::filesystem::path default_simulator_path() {
+  std::error_code ec;
+  const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return (ec ? std::filesystem::path(".") : executable.parent_path()) / "tessaron-minecraft-sim";
+}
 
 std::string usage_text() {
   return "Usage: tessaron-devserver [options]\n"
@@ -27,6 +38,14 @@ std::string usage_text() {
          "  --allow-origin ORIGIN  also answer CORS and accept WebSockets for ORIGIN; repeatable;\n"
          "                         adds to the defaults tessaron://localhost, http://127.0.0.1:5174\n"
          "                         and http://localhost:5174\n"
+         "  --data DIR             the instances' folders (default beside the database: NAME-data)\n"
+         "  --sim PATH             the simulator instances run (default tessaron-minecraft-sim\n"
+         "                         beside this executable)\n"
+         "  --instance-command KEY=JSON\n"
+         "                         store a launch command for instance KEY, a JSON array such as\n"
+         "                         [\"java\",\"-Xmx1G\",\"-jar\",\"server.jar\",\"nogui\"]; KEY= goes back\n"
+         "                         to the simulator\n"
+         "  --no-instances         start no instance\n"
          "  --test-control         enable the /__test/ controls (loopback listeners only)\n"
          "  --help                 this text\n";
 }
@@ -47,6 +66,24 @@ bool parse_listen(const std::string& text, ServerOptions& options) {
   return true;
 }
 
+// KEY=["program", "argument", ...], or KEY= for the simulator again.
+std::string parse_instance_command(const std::string& text, ServerOptions& options) {
+  const auto equals = text.find('=');
+  if (equals == std::string::npos || equals == 0) return "--instance-command expects KEY=[\"program\", ...]";
+  std::vector<std::string> command;
+  const auto value = text.substr(equals + 1);
+  if (!value.empty()) {
+    const auto parsed = nlohmann::json::parse(value, nullptr, false);
+    if (!parsed.is_array() || parsed.empty()) return "--instance-command expects a JSON array of texts after KEY=";
+    for (const auto& item : parsed) {
+      if (!item.is_string() || item.get<std::string>().empty()) return "--instance-command takes texts only";
+      command.push_back(item);
+    }
+  }
+  options.instance_commands.emplace_back(text.substr(0, equals), std::move(command));
+  return {};
+}
+
 }  // namespace
 
 CommandLine parse_command_line(int argc, const char* const* argv, const char* env_password) {
@@ -63,8 +100,10 @@ CommandLine parse_command_line(int argc, const char* const* argv, const char* en
       result.show_help = true;
     } else if (arg == "--test-control") {
       options.test_control = true;
+    } else if (arg == "--no-instances") {
+      options.start_instances = false;
     } else if (arg == "--listen" || arg == "--db" || arg == "--seed" || arg == "--demo-password" ||
-               arg == "--allow-origin") {
+               arg == "--allow-origin" || arg == "--data" || arg == "--sim" || arg == "--instance-command") {
       const char* v = value();
       if (!v || !*v) {
         result.error = arg + " needs a value";
@@ -74,6 +113,12 @@ CommandLine parse_command_line(int argc, const char* const* argv, const char* en
         result.error = "--listen expects HOST:PORT, got " + std::string(v);
       } else if (arg == "--db") {
         options.database = v;
+      } else if (arg == "--data") {
+        options.data_folder = v;
+      } else if (arg == "--sim") {
+        options.simulator = v;
+      } else if (arg == "--instance-command") {
+        result.error = parse_instance_command(v, options);
       } else if (arg == "--seed") {
         const std::string seed = v;
         if (seed != "demo" && seed != "none") result.error = "--seed expects demo or none";

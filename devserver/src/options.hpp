@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessaron {
@@ -15,6 +16,7 @@ struct Limits {
   std::chrono::milliseconds body_timeout{30'000};
   std::chrono::milliseconds websocket_token_timeout{10'000};
   std::chrono::milliseconds stop_grace{2'000};
+  std::chrono::milliseconds instance_stop_grace{10'000};  // from "stop" to SIGKILL
   std::size_t login_failures = 5;  // failed sign-ins per login within the window
   std::int64_t login_window_ms = 15 * 60'000;
   std::size_t peer_failures = 20;  // failed sign-ins per peer address within the window
@@ -26,6 +28,11 @@ struct ServerOptions {
   std::string address = "127.0.0.1";
   unsigned short port = 8787;  // 0: any free port
   std::filesystem::path database;
+  std::filesystem::path data_folder;  // the instances' folders; empty: beside the database
+  std::filesystem::path simulator;    // empty: tessaron-minecraft-sim beside the executable
+  // --instance-command KEY=["program", "argument", ...]: stored as the instance's launch command
+  std::vector<std::pair<std::string, std::vector<std::string>>> instance_commands;
+  bool start_instances = true;
   bool seed_demo = true;
   std::string demo_password;
   bool demo_password_generated = false;
@@ -36,6 +43,9 @@ struct ServerOptions {
 
 std::vector<std::string> default_allowed_origins();
 std::filesystem::path default_database_path();
+// The data folder beside `database`: devserver.db gives devserver-data.
+std::filesystem::path data_folder_beside(const std::filesystem::path& database);
+std::filesystem::path default_simulator_path();
 
 struct CommandLine {
   ServerOptions options;

@@ -27,8 +27,9 @@ class Server {
   Services& services() { return *services_; }
 
  private:
-  std::unique_ptr<Services> services_;
+  // Before the services: their instances' descriptors and timers belong to it.
   boost::asio::io_context io_{1};
+  std::unique_ptr<Services> services_;
   std::shared_ptr<Listener> listener_;
   boost::asio::steady_timer grace_{io_};
 };

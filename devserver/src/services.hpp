@@ -1,10 +1,12 @@
 #pragma once
 #include <atomic>
 
+#include <boost/asio/io_context.hpp>
+
 #include "cors.hpp"
 #include "database.hpp"
-#include "game_server_sim.hpp"
 #include "hub.hpp"
+#include "instance_agent.hpp"
 #include "options.hpp"
 #include "rate_limiter.hpp"
 #include "reset_list.hpp"
@@ -16,7 +18,7 @@ namespace tessaron {
 
 // Everything a request handler may reach, owned by the Server.
 struct Services {
-  explicit Services(ServerOptions server_options);
+  Services(ServerOptions server_options, boost::asio::io_context& io);
 
   ServerOptions options;
   bool loopback_listener;  // then only loopback host names are answered
@@ -27,7 +29,7 @@ struct Services {
   RateLimiter login_failures;  // keyed by the account, or by the unknown login lower-cased
   RateLimiter peer_failures;   // keyed by the peer address
   TestControl test_control;
-  GameServerSim game_server;
+  InstanceAgent instances;  // the game-server instances and their processes
   Router router;       // REST routes, relative to /api/v1
   Router test_router;  // /__test/ routes, only with --test-control
   // Every service above that holds state joins in the constructor; a new one with one line.

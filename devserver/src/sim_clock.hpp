@@ -6,7 +6,7 @@ namespace tessaron {
 
 // The devserver's notion of "now": the system clock plus an offset that the
 // test controls can move forward. Everything time-based reads it (sessions,
-// rate limits, punishments, the game-server simulation).
+// rate limits, punishments, the times game-server instances report).
 class SimClock {
  public:
   std::int64_t now_ms() const;

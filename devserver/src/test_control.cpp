@@ -166,9 +166,27 @@ void register_test_control_routes(Router& router) {
                 return ApiResponse::of({{"sessions", std::move(sessions)}});
               }});
   router.add({http::verb::post, "/game-server", open, [](RequestContext& ctx) {
-                ctx.services.game_server.force_state(BodyReader(ctx.body()).optional_text({"state", 100}));
+                ctx.services.instances.force_network_state(BodyReader(ctx.body()).optional_text({"state", 100}));
                 return ApiResponse::no_content();
               }});
+  // The simulator's own controls, through its Bridge: a burst of lines, or a crash.
+  router.add({http::verb::post, "/game-servers/:key", open,
+              [](RequestContext& ctx) {
+                const auto lines = BodyReader(ctx.body()).whole_number("lines", 1, 1'000'000);
+                if (!ctx.services.instances.get(ctx.param("key")).send_bridge("burst " + std::to_string(lines))) {
+                  conflict("The server is not running.");
+                }
+                return ApiResponse::no_content();
+              },
+              "burst"});
+  router.add({http::verb::post, "/game-servers/:key", open,
+              [](RequestContext& ctx) {
+                if (!ctx.services.instances.get(ctx.param("key")).send_bridge("crash")) {
+                  conflict("The server is not running.");
+                }
+                return ApiResponse::no_content();
+              },
+              "crash"});
 }
 
 }  // namespace tessaron

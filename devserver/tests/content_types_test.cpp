@@ -103,7 +103,9 @@ TEST_F(ContentTypes, RoutesOfOnePathAreChosenByTheContentType) {
     EXPECT_EQ(result.status, c.status) << c.type << ": " << result.body;
     const auto answer = result.body_json();
     EXPECT_EQ(c.status == 200 ? answer.value("kind", "") : result.error(), c.answer) << c.type;
-    if (c.answer == "upload") EXPECT_TRUE(answer["same"]) << "the bytes arrive as sent";
+    if (c.answer == "upload") {
+      EXPECT_TRUE(answer["same"]) << "the bytes arrive as sent";
+    }
   }
   const auto refused = post("/test/image", "{}", "application/json");
   EXPECT_EQ(refused.status, 415u);

@@ -36,22 +36,23 @@ TEST(Overview, CountsOpenTicketsUnresolvedReportsAndAccountsFromTheDatabase) {
   EXPECT_GT(overview["registered"].get<int>(), 250);
 }
 
-TEST(GameServer, NeedsServersReadAndMovesWithTheSimulationClock) {
+TEST(GameServer, NeedsServersReadAndMovesAsPlayersJoinAndLeaveTheRunningInstances) {
   TestServer server;
   EXPECT_EQ(server.get("/staff/game/server", server.login("support")).status, 403u);
 
   const auto token = server.login("moderator");
-  const auto first = server.get("/staff/game/server", token).body_json();
-  EXPECT_EQ(first["state"], "online");
-  EXPECT_EQ(first["maxPlayers"], 500);
+  json first;
+  ASSERT_TRUE(wait_until([&] {
+    first = server.get("/staff/game/server", token).body_json();
+    return first["state"] == "online";
+  })) << first;
   EXPECT_TRUE(first["minecraftVersion"].is_string());
   const int before = first["onlinePlayers"];
   EXPECT_GE(before, 0);
-  EXPECT_LE(before, 500);
+  EXPECT_LE(before, first["maxPlayers"].get<int>());
 
-  server.call(verb::post, "/__test/clock", json{{"advanceMs", 5000}});
-  const int after = server.get("/staff/game/server", token).body_json()["onlinePlayers"];
-  EXPECT_NE(after, before);
+  EXPECT_TRUE(wait_until([&] { return server.get("/staff/game/server", token).body_json()["onlinePlayers"] != before; },
+                         std::chrono::seconds(20)));
 
   server.call(verb::post, "/__test/game-server", json{{"state", "offline"}});
   EXPECT_EQ(server.get("/staff/game/server", token).body_json()["state"], "offline");

@@ -35,6 +35,15 @@ std::string HttpResult::error() const {
 
 std::string bearer(const std::string& token) { return "Bearer " + token; }
 
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
 ServerOptions test_options() {
   ServerOptions options;
   options.address = "127.0.0.1";
@@ -43,6 +52,8 @@ ServerOptions test_options() {
   options.demo_password = demo_password;
   options.test_control = true;
   options.limits.stop_grace = std::chrono::milliseconds(0);
+  options.limits.instance_stop_grace = std::chrono::milliseconds(3'000);
+  options.simulator = TESSARON_SIM_PATH;
   return options;
 }
 

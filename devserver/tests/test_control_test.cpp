@@ -136,7 +136,8 @@ TEST(TestControl, ResetPutsBackTheClockTheFaultsTheRateLimitsAndTheGameServer) {
   EXPECT_EQ(control(server, verb::get, "/clock").body_json()["offsetMs"], 0);
   EXPECT_EQ(server.get("/health").status, 200u);
   const auto token = server.login("admin");
-  EXPECT_EQ(server.get("/staff/game/server", token).body_json()["state"], "online");
+  EXPECT_TRUE(wait_until([&] { return server.get("/staff/game/server", token).body_json()["state"] == "online"; }))
+      << "the seeded instances run again";
 }
 
 TEST(TestControl, ShowsWhetherAnAccountsSessionsWereRevoked) {

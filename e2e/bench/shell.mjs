@@ -14,8 +14,8 @@
 // BUILD_DIR (default build/) holds shell/tessaron-automation,
 // shell/bench/first_paint and devserver/tessaron-devserver. The devserver
 // listens where that build's automation page looks for it
-// (TESSARON_E2E_API_URL in its CMakeCache.txt); configure a build folder of
-// its own with another port to keep clear of the end-to-end suites' 18787.
+// (TESSARON_E2E_PORT in its CMakeCache.txt, the WebKit suite's port); run it
+// while that build's end-to-end suites do not.
 import { execFile } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -172,7 +172,7 @@ function cacheValue(name) {
 }
 
 async function cpu(modes, idleSeconds) {
-  const port = Number(new URL(cacheValue('TESSARON_E2E_API_URL') ?? 'http://127.0.0.1:18787').port);
+  const port = Number(cacheValue('TESSARON_E2E_PORT') ?? 18787);
   const display = await startDisplay({ size: '1600x1000' });
   const devserver = await startDevserver(devserverBinary, { port });
   process.env.E2E_DEMO_PASSWORD = devserver.password;

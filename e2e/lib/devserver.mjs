@@ -9,9 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { waitFor } from './wait.mjs';
 
-export const DEVSERVER_HOST = '127.0.0.1';
-/** The port the e2e page is built for. */
-export const DEVSERVER_PORT = 18787;
+const DEVSERVER_HOST = '127.0.0.1';
 
 function portInUse(host, port) {
   return new Promise((resolve) => {
@@ -22,11 +20,13 @@ function portInUse(host, port) {
 }
 
 /**
- * Starts `binary` on 127.0.0.1:18787 with a fresh database, the demo seed,
- * the test controls and a random demo password, and waits until it answers. `allowOrigins` are added to the
- * devserver's CORS origins; `port` serves a page built for another one. Resolves to `{ backend, password, stop() }`.
+ * Starts `binary` on 127.0.0.1:`port` (the port the page under test is built
+ * for) with a fresh database, the demo seed, the test controls and a random
+ * demo password, and waits until it answers. `allowOrigins` are added to the
+ * devserver's CORS origins. Resolves to `{ backend, password, stop() }`.
  */
-export async function startDevserver(binary, { allowOrigins = [], port = DEVSERVER_PORT } = {}) {
+export async function startDevserver(binary, { port, allowOrigins = [] }) {
+  if (!Number.isInteger(port) || port <= 0) throw new Error(`the devserver needs a port, not ${port}`);
   if (await portInUse(DEVSERVER_HOST, port)) {
     throw new Error(`port ${port} is taken: another devserver or e2e run is still running`);
   }

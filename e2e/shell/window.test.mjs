@@ -29,6 +29,7 @@ import {
 const shellBinary = process.env.TESSARON_SHELL;
 const automationBinary = process.env.TESSARON_AUTOMATION_SHELL;
 const dragSourceBinary = process.env.TESSARON_FILE_DRAG_SOURCE;
+const projectVersion = process.env.TESSARON_VERSION;
 const pageBackground = 'srgb(16,18,23)';
 const screenSize = { width: 1920, height: 1080 };
 
@@ -36,6 +37,7 @@ let screen;
 let scratch;
 before(async () => {
   assert.ok(shellBinary, 'TESSARON_SHELL names the shell to test');
+  assert.match(projectVersion ?? '', /^\d+\.\d+\.\d+$/, 'TESSARON_VERSION is the project version');
   screen = await startDisplay({ size: `${screenSize.width}x${screenSize.height}` });
   scratch = mkdtempSync(join(tmpdir(), 'tessaron-window-'));
 });
@@ -180,7 +182,7 @@ describe('the automation build under WebDriver', { skip: !automationBinary }, ()
   it('is the shell, showing the page of its bundle', async () => {
     const capabilities = await driver.getCapabilities();
     assert.equal(capabilities.get('browserName'), 'TESSARON');
-    assert.equal(capabilities.get('browserVersion'), '0.1.43');
+    assert.equal(capabilities.get('browserVersion'), projectVersion);
     assert.equal(await driver.getCurrentUrl(), 'tessaron://localhost/');
     assert.equal(await driver.getTitle(), 'TESSARON');
   });

@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, beforeEach, test } from 'node:test';
 import { consoleUi } from '../lib/console.mjs';
-import { Backend, DEVSERVER_HOST, DEVSERVER_PORT } from '../lib/devserver.mjs';
+import { Backend } from '../lib/devserver.mjs';
 import { playersUi } from '../lib/players.mjs';
 import { engine, openBrowser } from './engines.mjs';
 
@@ -18,7 +18,7 @@ import { engine, openBrowser } from './engines.mjs';
  */
 export function useConsole() {
   const context = {
-    backend: new Backend(`http://${DEVSERVER_HOST}:${DEVSERVER_PORT}`, process.env.E2E_DEMO_PASSWORD),
+    backend: new Backend(process.env.E2E_BACKEND_ORIGIN, process.env.E2E_DEMO_PASSWORD),
     pageOrigin: process.env.E2E_PAGE_ORIGIN,
   };
   let browser;

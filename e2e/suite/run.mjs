@@ -1,11 +1,12 @@
 // Runs the WebDriver suite on one engine: E2E_ENGINE=webkit (the real shell
 // through WebKitWebDriver under Xvfb) or E2E_ENGINE=chromium (Debian's
 // Chromium with the built page on loopback). It starts the run's one
-// devserver (and, for Chromium, the page's static server), then the test
-// files one after another; each file opens its own browser session.
+// devserver on E2E_DEVSERVER_PORT, the port the engine's page is built for
+// (and, for Chromium, the page's static server), then the test files one
+// after another; each file opens its own browser session.
 //
-//   E2E_ENGINE=chromium TESSARON_DEVSERVER=... TESSARON_DIST_E2E=... node e2e/suite/run.mjs
-//   E2E_ENGINE=webkit TESSARON_DEVSERVER=... TESSARON_AUTOMATION_SHELL=... node e2e/suite/run.mjs
+//   E2E_ENGINE=chromium E2E_DEVSERVER_PORT=18788 TESSARON_DEVSERVER=... TESSARON_DIST_E2E=... node e2e/suite/run.mjs
+//   E2E_ENGINE=webkit E2E_DEVSERVER_PORT=18787 TESSARON_DEVSERVER=... TESSARON_AUTOMATION_SHELL=... node e2e/suite/run.mjs
 // Further arguments are passed to `node --test` (e.g. --test-name-pattern=notices).
 import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync, rmSync } from 'node:fs';
@@ -55,8 +56,12 @@ async function main() {
     env = { ...display.env };
     env.E2E_PAGE_ORIGIN = 'tessaron://localhost';
   }
-  const devserver = await startDevserver(required('TESSARON_DEVSERVER'), { allowOrigins });
+  const devserver = await startDevserver(required('TESSARON_DEVSERVER'), {
+    port: Number(required('E2E_DEVSERVER_PORT')),
+    allowOrigins,
+  });
   cleanups.push(devserver.stop);
+  env.E2E_BACKEND_ORIGIN = devserver.backend.origin;
   env.E2E_DEMO_PASSWORD = devserver.password;
 
   const files = readdirSync(here)

@@ -8,6 +8,12 @@
 #define TESSARON_DEV_URL ""
 #endif
 
+// The version is the project's, handed over by the build.
+#if !defined(TESSARON_VERSION) || !defined(TESSARON_VERSION_MAJOR) || !defined(TESSARON_VERSION_MINOR) || \
+    !defined(TESSARON_VERSION_PATCH)
+#error "TESSARON_VERSION and its parts come from CMake's project version"
+#endif
+
 namespace tessaron::config {
 
 struct Version {
@@ -45,8 +51,8 @@ struct Application {
 
 inline constexpr Application application{
     .product_name = "TESSARON",
-    .version = "0.1.43",
-    .version_parts = {0, 1, 43},
+    .version = TESSARON_VERSION,
+    .version_parts = {TESSARON_VERSION_MAJOR, TESSARON_VERSION_MINOR, TESSARON_VERSION_PATCH},
     .identifier = "studio.quillmere.tessaron",
     .scheme = "tessaron",
     .start_url = "tessaron://localhost/",

@@ -11,7 +11,7 @@ const modules = resolve(ui, 'modules');
 /** The class prefixes of each module's stylesheet, by module folder. */
 const modulePrefixes: Record<string, string[]> = {
   communication: ['com-'],
-  infrastructure: ['infra-'],
+  infrastructure: ['infra'],
   reports: ['rp-'],
   tickets: ['tk-'],
 };

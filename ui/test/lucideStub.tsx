@@ -12,11 +12,14 @@ export function createLucideIcon(name: string, _drawing?: unknown) {
   };
 }
 
+export const ArrowLeft = createLucideIcon('arrow-left');
 export const ArrowUpRight = createLucideIcon('arrow-up-right');
+export const Box = createLucideIcon('box');
 export const ChartNoAxesCombined = createLucideIcon('chart-no-axes-combined');
 export const ChevronDown = createLucideIcon('chevron-down');
 export const CircleQuestionMark = createLucideIcon('circle-question-mark');
 export const ClipboardList = createLucideIcon('clipboard-list');
+export const Clock3 = createLucideIcon('clock-3');
 export const Flag = createLucideIcon('flag');
 export const Gamepad2 = createLucideIcon('gamepad-2');
 export const Kanban = createLucideIcon('kanban');
@@ -24,6 +27,7 @@ export const LayoutDashboard = createLucideIcon('layout-dashboard');
 export const LockOpen = createLucideIcon('lock-open');
 export const MessageCircle = createLucideIcon('message-circle');
 export const Package = createLucideIcon('package');
+export const Plus = createLucideIcon('plus');
 export const RefreshCw = createLucideIcon('refresh-cw');
 export const ScrollText = createLucideIcon('scroll-text');
 export const Search = createLucideIcon('search');

@@ -11,6 +11,7 @@ namespace tessaron {
   RESOURCE(account_sessions)         \
   RESOURCE(overview)                 \
   RESOURCE(game_server)              \
+  RESOURCE(game_servers)             \
   RESOURCE(notices)                  \
   RESOURCE(players)                  \
   RESOURCE(punishments)              \

@@ -16,7 +16,8 @@ namespace tessaron {
   STEP(accounts)             \
   STEP(notices)              \
   STEP(players)              \
-  STEP(tickets_and_reports)
+  STEP(tickets_and_reports)  \
+  STEP(game_servers)
 
 #define TESSARON_DECLARE_SEED(name) void seed_##name(SeedContext& seed);
 TESSARON_SEEDS(TESSARON_DECLARE_SEED)

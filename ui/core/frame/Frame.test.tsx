@@ -2,6 +2,7 @@ import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { fireEvent, screen } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
+import { projectVersion } from '../../projectVersion';
 import { ALL_PERMISSIONS } from '../../test/consoleBackend';
 import { showConsole, useFakeConsole, wait } from '../../test/consoleDriver';
 import type { FakeBackend } from '../../test/fakeBackend';
@@ -60,7 +61,7 @@ describe('sidebar', () => {
 
   it('shows the version line', async () => {
     const ui = await signedIn();
-    expect(ui.text()).toContain('TESSARON v0.1.43');
+    expect(ui.text()).toContain(`TESSARON v${projectVersion()}`);
   });
 });
 
@@ -222,7 +223,7 @@ describe('connection state', () => {
     const rows = [...document.querySelectorAll('.setting-row')].map((row) => [...row.children].map((cell) => cell.textContent));
     expect(rows).toEqual([
       ['Application', 'TESSARON'],
-      ['Version', '0.1.43'],
+      ['Version', projectVersion()],
       ['Workspace', 'VELMORA'],
       ['Backend connection', 'API connected'],
       ['Environment', 'Development'],

@@ -61,8 +61,4 @@ describe('other modes', () => {
     expect(panel.heading()).toBe('Game logs');
     expect(panel.line()).toBe('Open an instance in Servers to see its activity or console.');
   });
-
-  it('servers shows nothing yet', () => {
-    expect(show('servers', online).container.innerHTML).toBe('');
-  });
 });

@@ -1,6 +1,8 @@
 // The game-server network module. On the Dashboard it is a one-line status of
-// the network's game server; on the Logs page a pointer to the Servers page.
+// the network's game server, on the Logs page a pointer to the Servers page,
+// and on the Servers page (and in any other mode) the server screens.
 import { numberOr, textOr, type GameServerStatus, type HostInputs } from '../../core/services';
+import { Servers } from './Servers';
 import './Infrastructure.css';
 
 /** The frame's current Game-server status in `server`; only the overview reads it. */
@@ -33,6 +35,5 @@ export default function Infrastructure({ mode, server }: Props) {
   if (mode === 'logs') {
     return <Panel heading="Game logs" line="Open an instance in Servers to see its activity or console." />;
   }
-  // The server screens are not built yet.
-  return null;
+  return <Servers />;
 }
