@@ -106,7 +106,10 @@ t.scenario('an attachment whose address is javascript: is shown as its name and 
         player: 'Mallory',
         status: 'OPEN',
         priority: 'LOW',
-        messages: [{ author: 'Mallory', at: 'now', text: 'Click me', attachment: 'javascript:alert(1)', filename: 'evil.png' }],
+        messages: [
+          { author: 'Mallory', at: 'now', text: 'Click me', attachment: 'javascript:alert(1)', filename: 'evil.png' },
+          { author: 'Mallory', at: 'now', text: 'Or me', attachment: 'javascript:window.hostileRan=true', filename: 'evil2.png' },
+        ],
       },
     ],
   };
@@ -114,10 +117,10 @@ t.scenario('an attachment whose address is javascript: is shown as its name and 
   const ui = await signIn(t.driver, 'support');
   await ui.openModule('Ticket');
   await (await ui.find('.tk-item strong', { text: 'Hostile' })).click();
-  const name = await ui.find('.tk-message span', { text: 'evil.png' });
   assert.equal((await ui.findAll('.tk-detail a')).length, 0);
-  await name.click();
+  for (const name of ['evil.png', 'evil2.png']) await (await ui.find('.tk-message span', { text: name })).click();
   await t.driver.sleep(500);
-  await assert.rejects(t.driver.switchTo().alert(), /no such alert/i);
+  // With an alert open the page would refuse this script.
+  assert.equal(await ui.run('return window.hostileRan ?? null;'), null);
   await ui.find('.tk-detail h3', { text: 'Hostile' });
 });

@@ -1,4 +1,5 @@
 // One report: what was reported, its controls, the internal notes, the public outcome and the history.
+import { useRef } from 'preact/hooks';
 import { Assigned, AuditHistory, CASE_PRIORITIES, CaseChoice, pictureTarget, useStaff, type CaseView } from '../../core/services';
 import { claimBody, closeBody, noteBody, priorityBody, reopenBody, type Report } from './reportsApi';
 
@@ -15,8 +16,12 @@ export function ReportDetail({ report, cases, note, onNote, outcome, onOutcome }
   const username = useStaff()?.username ?? '';
   const evidence = pictureTarget(report.evidence);
   const noOutcome = outcome.trim() === '';
+  const noteField = useRef<HTMLTextAreaElement>(null);
   const addNote = async () => {
-    if (await cases.act(noteBody(report.id, note))) onNote('');
+    if (!(await cases.act(noteBody(report.id, note)))) return;
+    onNote('');
+    // "Add note" is disabled now that the draft is gone: the focus goes back to the draft.
+    noteField.current?.focus();
   };
 
   return (
@@ -43,7 +48,7 @@ export function ReportDetail({ report, cases, note, onNote, outcome, onOutcome }
           {text}
         </p>
       ))}
-      <textarea class="case-draft" placeholder="Internal note" aria-label="Internal note" value={note} onInput={(event) => onNote(event.currentTarget.value)} />
+      <textarea ref={noteField} class="case-draft" placeholder="Internal note" aria-label="Internal note" value={note} onInput={(event) => onNote(event.currentTarget.value)} />
       <div class="case-controls">
         <button type="button" disabled={note.trim() === ''} onClick={() => void addNote()}>
           Add note

@@ -167,6 +167,7 @@ describe('the report detail', () => {
     ]);
     // The note draft empties after its success; the outcome draft stays after every action.
     expect([ui.field('Internal note').value, ui.field('Outcome visible to reporter').value]).toEqual(['', '  Banned.  ']);
+    expect(document.activeElement).toBe(ui.field('Internal note'));
   });
 
   it('keeps the note draft when adding it fails', async () => {

@@ -1,4 +1,5 @@
 // One ticket: its controls, the conversation, the history and the composer.
+import { useRef } from 'preact/hooks';
 import {
   Assigned,
   AuditHistory,
@@ -81,6 +82,7 @@ function Message({ message }: { message: TicketMessage }) {
 }
 
 function Composer({ ticket, cases, draft, onDraft }: DetailProps) {
+  const field = useRef<HTMLTextAreaElement>(null);
   const change = (part: Partial<Draft>) => onDraft((before) => ({ ...before, ...part }));
 
   const attach = async (input: HTMLInputElement) => {
@@ -96,13 +98,16 @@ function Composer({ ticket, cases, draft, onDraft }: DetailProps) {
   };
 
   const submit = async () => {
-    if (await cases.act(replyBody(ticket.id, draft))) onDraft(EMPTY_DRAFT);
+    if (!(await cases.act(replyBody(ticket.id, draft)))) return;
+    onDraft(EMPTY_DRAFT);
+    // Submit is disabled now that the text is gone: the focus goes back to the text.
+    field.current?.focus();
   };
 
   const { text, internal, picture } = draft;
   return (
     <div class="tk-composer">
-      <textarea class="case-draft" placeholder="Write a message..." aria-label="Message" value={text} onInput={(event) => change({ text: event.currentTarget.value })} />
+      <textarea ref={field} class="case-draft" placeholder="Write a message..." aria-label="Message" value={text} onInput={(event) => change({ text: event.currentTarget.value })} />
       <div class="case-controls">
         <input
           type="file"

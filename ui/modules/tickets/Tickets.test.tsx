@@ -208,6 +208,8 @@ describe('the composer', () => {
     expect((screen.getByPlaceholderText('Write a message...') as HTMLTextAreaElement).value).toBe('');
     expect((screen.getByLabelText('Internal note') as HTMLInputElement).checked).toBe(false);
     expect(ui.alert()).toBeNull();
+    // Submit is disabled again, so the focus waits in the text field.
+    expect(document.activeElement).toBe(screen.getByPlaceholderText('Write a message...'));
   });
 
   it('attaches a picture of exactly 1 MiB, sends it with its name, and refuses one byte more', async () => {
