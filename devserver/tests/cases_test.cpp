@@ -2,6 +2,7 @@
 // refusals, the audit lines, the claim, pictures and internal notes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "resources/cases.hpp"
@@ -73,6 +74,16 @@ TEST_F(Cases, TheSeedHasTicketsInEveryStatusAppealsOfSeededBansAndReportsInEvery
     if (report.contains("evidence")) with_evidence += std::string(report["evidence"]).starts_with("data:image/png;base64,");
   }
   EXPECT_GE(with_evidence, 2);
+
+  // The sidebar's counts agree with the lists: open tickets, unresolved reports.
+  const auto count = [](const json& list, std::initializer_list<const char*> statuses, bool among) {
+    return std::count_if(list.begin(), list.end(), [&](const json& entry) {
+      return among == (std::find(statuses.begin(), statuses.end(), entry["status"].get<std::string>()) != statuses.end());
+    });
+  };
+  const auto overview = server.get("/staff/overview", support).body_json();
+  EXPECT_EQ(overview["tickets"], count(ticket_list, {"RESOLVED", "CLOSED"}, false));
+  EXPECT_EQ(overview["reports"], count(report_list, {"OPEN", "INVESTIGATING"}, true));
 }
 
 TEST_F(Cases, ActionsRefuseWhatTheyCannotTakeWithASentence) {
