@@ -137,6 +137,30 @@ CREATE TABLE game_servers (
 );
 
 -- migration: 3
+-- The task boards: one row a task, in the order the board lists them, and
+-- its activity history, one line a change, appended by the server.
+CREATE TABLE board_tasks (
+  seq         INTEGER PRIMARY KEY,
+  id          TEXT NOT NULL UNIQUE,
+  title       TEXT NOT NULL,
+  description TEXT NOT NULL,
+  assignee    TEXT NOT NULL,
+  due         TEXT NOT NULL,   -- year-month-day, or empty
+  priority    TEXT NOT NULL CHECK (priority IN ('Low', 'Normal', 'High', 'Urgent')),
+  stage       TEXT NOT NULL CHECK (stage IN ('Backlog', 'To do', 'In progress', 'Review', 'Done')),
+  created_at  INTEGER NOT NULL,
+  updated_at  INTEGER NOT NULL
+);
+
+CREATE TABLE board_task_history (
+  id         INTEGER PRIMARY KEY,
+  task_seq   INTEGER NOT NULL REFERENCES board_tasks(seq) ON DELETE CASCADE,
+  line       TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX board_task_history_by_task ON board_task_history(task_seq, id);
+
+-- migration: 4
 -- The support and report cases as the staff work them: priority, the claim,
 -- the conversation with its pictures, the report's notes and public outcome,
 -- and one audit line a change. Actors are staff user names.

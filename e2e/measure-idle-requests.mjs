@@ -4,16 +4,13 @@
 // polling intervals imply. Not part of `make test`.
 //
 //   node e2e/measure-idle-requests.mjs [BUILD_DIR] [--minutes N]
-// BUILD_DIR (default build/, configured with -DTESSARON_AUTOMATION=ON) holds
-// devserver/tessaron-devserver, and e2e-engines.json names Chromium's page
-// and the devserver port it is built for; TESSARON_DEVSERVER,
-// TESSARON_DIST_E2E and E2E_DEVSERVER_PORT override the three.
-import { readFileSync } from 'node:fs';
+// BUILD_DIR (default build/) as lib/measureTarget.mjs says.
 import { setTimeout as sleep } from 'node:timers/promises';
-import { join, resolve } from 'node:path';
+import { resolve } from 'node:path';
 import { startChromium } from './lib/chromium.mjs';
 import { signIn } from './lib/console.mjs';
 import { startDevserver } from './lib/devserver.mjs';
+import { chromiumTarget } from './lib/measureTarget.mjs';
 import { serveFolder } from './lib/static-server.mjs';
 
 // Per minute: 60 000 ms divided by each poll's interval.
@@ -30,10 +27,7 @@ const minutesAt = args.indexOf('--minutes');
 const minutes = minutesAt >= 0 ? Number(args.splice(minutesAt, 2)[1]) : 2;
 if (!(minutes > 0)) throw new Error('--minutes needs a positive number');
 const build = resolve(args[0] ?? 'build');
-const devserverBinary = process.env.TESSARON_DEVSERVER ?? join(build, 'devserver', 'tessaron-devserver');
-const { chromium } = JSON.parse(readFileSync(join(build, 'e2e-engines.json'), 'utf8'));
-const page = process.env.TESSARON_DIST_E2E ?? chromium.page;
-const port = Number(process.env.E2E_DEVSERVER_PORT ?? chromium.port);
+const { devserverBinary, page, port } = chromiumTarget(build);
 
 const site = await serveFolder(page);
 const devserver = await startDevserver(devserverBinary, { port, allowOrigins: [site.origin] });

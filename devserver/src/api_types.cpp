@@ -65,6 +65,18 @@ ApiResponse ApiResponse::no_content() {
   return response;
 }
 
+ApiResponse ApiResponse::after(SlowWork work) {
+  ApiResponse response;
+  response.slow_work = std::move(work);
+  return response;
+}
+
+void too_busy() {
+  HttpError refusal(http::status::service_unavailable, "The server is busy. Try again in a moment.");
+  refusal.headers.emplace_back("Retry-After", "1");
+  throw refusal;
+}
+
 ApiResponse ApiResponse::error(http::status status, std::string message) {
   return of(json{{"error", std::move(message)}}, status);
 }

@@ -3,6 +3,7 @@
 #include <boost/beast/http/verb.hpp>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -41,17 +42,26 @@ std::optional<std::string> percent_decode(std::string_view text, bool plus_is_sp
 
 inline constexpr std::string_view json_content_type = "application/json; charset=utf-8";
 
+struct ApiResponse;
+// An answer made back on the network thread once the slow work before it is done.
+using Continuation = std::function<ApiResponse()>;
+// Slow work (a password hash) for the worker pool; what it returns makes the answer.
+using SlowWork = std::function<Continuation()>;
+
 struct ApiResponse {
   http::status status = http::status::ok;
   std::optional<json> body;              // a JSON answer; absent, and no bytes: an empty body (204)
   std::optional<std::string> bytes;      // any other answer, sent as it is instead of `body`
   std::string content_type;              // the type of `bytes`
   std::vector<std::pair<std::string, std::string>> headers;
+  SlowWork slow_work;  // set: the answer is made after this work, off the network thread
 
   static ApiResponse of(json body, http::status status = http::status::ok);
   // An image, a file to download: `bytes` as they are, with their type.
   static ApiResponse of_bytes(std::string bytes, std::string content_type, http::status status = http::status::ok);
   static ApiResponse no_content();
+  // The answer comes from `work`, run on the worker pool (see Services::workers).
+  static ApiResponse after(SlowWork work);
   static ApiResponse error(http::status status, std::string message);
   std::string body_text() const;
   // The Content-Type the body goes with; empty when there is no body.
@@ -76,6 +86,8 @@ class HttpError : public std::runtime_error {
 }
 [[noreturn]] inline void forbidden(std::string message) { throw HttpError(http::status::forbidden, std::move(message)); }
 [[noreturn]] inline void not_found(std::string message) { throw HttpError(http::status::not_found, std::move(message)); }
+// 503 with Retry-After: the slow work of this kind is queued up to its limit.
+[[noreturn]] void too_busy();
 [[noreturn]] inline void conflict(std::string message) { throw HttpError(http::status::conflict, std::move(message)); }
 
 }  // namespace tessaron

@@ -1,6 +1,8 @@
 #include "database.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace tessaron {
 namespace {
@@ -85,6 +87,8 @@ std::optional<std::string> Statement::optional_text(int column) const {
 }
 
 Database::Database(const std::filesystem::path& file) {
+  // Created for the owner alone; SQLite gives its -wal and -shm files the same mode.
+  if (const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
   if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     const std::string message = "cannot open database " + file.string() + ": " +

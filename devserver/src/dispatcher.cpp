@@ -34,18 +34,6 @@ ApiResponse injected(const Fault& fault) {
   return response;
 }
 
-// A server on a loopback address answers only to loopback host names, so that
-// a foreign page whose name is re-pointed at 127.0.0.1 cannot read it.
-bool host_may_call(const Services& services, std::string_view host) {
-  if (!services.loopback_listener) return true;
-  if (host.starts_with('[')) {
-    host = host.substr(1, host.find(']') - 1);
-  } else if (const auto colon = host.find(':'); colon != std::string_view::npos && host.rfind(':') == colon) {
-    host = host.substr(0, colon);
-  }
-  return !host.empty() && is_loopback_address(std::string(host));
-}
-
 ApiResponse route(Services& services, const ApiRequest& request, std::chrono::milliseconds& delay) {
   if (!host_may_call(services, request.host)) {
     return ApiResponse::error(http::status::forbidden, "This host name may not call the devserver.");
@@ -74,6 +62,16 @@ ApiResponse route(Services& services, const ApiRequest& request, std::chrono::mi
 
 }  // namespace
 
+bool host_may_call(const Services& services, std::string_view host) {
+  if (!services.loopback_listener) return true;
+  if (host.starts_with('[')) {
+    host = host.substr(1, host.find(']') - 1);
+  } else if (const auto colon = host.find(':'); colon != std::string_view::npos && host.rfind(':') == colon) {
+    host = host.substr(0, colon);
+  }
+  return !host.empty() && is_loopback_address(std::string(host));
+}
+
 ApiResponse finish(Services& services, const ApiRequest& request, ApiResponse response) {
   if (request.has_origin && services.cors.allows(request.origin) && request.method != http::verb::options) {
     for (auto& header : services.cors.response_headers(request.origin)) response.headers.push_back(std::move(header));
@@ -88,8 +86,15 @@ Outcome dispatch(Services& services, const ApiRequest& request) {
   Outcome outcome;
   outcome.response = finish(services, request, route(services, request, outcome.delay));
   const bool test_call = under(request.path, test_base).has_value();
-  if (!test_call) log_request(services, request, static_cast<unsigned>(outcome.response.status));
+  // An answer that waits for slow work is logged when it is made (complete()).
+  if (!test_call && !outcome.response.slow_work) log_request(services, request, static_cast<unsigned>(outcome.response.status));
   return outcome;
+}
+
+ApiResponse complete(Services& services, const ApiRequest& request, const Continuation& continuation) {
+  auto response = finish(services, request, guarded(request, continuation));
+  log_request(services, request, static_cast<unsigned>(response.status));
+  return response;
 }
 
 void log_request(Services& services, const ApiRequest& request, unsigned status) {

@@ -74,7 +74,9 @@ GameInstance::~GameInstance() { kill(); }
 
 std::vector<std::string> GameInstance::command_line() const {
   if (!settings.command.empty()) return settings.command;
-  return {runtime_.simulator.string(), "-Xmx" + std::to_string(settings.memory_mb) + "M", "nogui"};
+  std::vector<std::string> simulator{runtime_.simulator.string(), "-Xmx" + std::to_string(settings.memory_mb) + "M", "nogui"};
+  if (slow_start_ms > 0) simulator.insert(simulator.end(), {"--startup-ms", std::to_string(slow_start_ms)});
+  return simulator;
 }
 
 std::filesystem::path GameInstance::pid_file() const { return runtime_.run_folder / (settings.id + ".pid"); }

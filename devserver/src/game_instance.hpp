@@ -75,6 +75,8 @@ class GameInstance : public std::enable_shared_from_this<GameInstance> {
   ~GameInstance();
 
   InstanceSettings settings;
+  // Test controls only: the simulator's start-up takes this much longer.
+  int slow_start_ms = 0;
   const std::filesystem::path folder;
   Lifecycle lifecycle;
   std::optional<std::string> pending_action;  // "power" while a power action runs

@@ -27,8 +27,9 @@ bool quiet(const beast::error_code& ec) {
 
 }  // namespace
 
-HttpSession::HttpSession(tcp::socket&& socket, Services& services)
-    : stream_(std::move(socket)), services_(services), delay_(stream_.get_executor()) {
+HttpSession::HttpSession(tcp::socket&& socket, Services& services, ConnectionSlot slot)
+    : slot_(std::move(slot)),
+      stream_(std::move(socket)), services_(services), delay_(stream_.get_executor()) {
   beast::error_code ec;
   const auto endpoint = stream_.socket().remote_endpoint(ec);
   peer_ = ec ? "unknown" : endpoint.address().to_string();
@@ -95,6 +96,7 @@ void HttpSession::on_body(beast::error_code ec, std::size_t) {
   if (beast::websocket::is_upgrade(parser_->get())) return upgrade();
   request_.body = std::move(parser_->get().body());
   Outcome outcome = dispatch(services_, request_);
+  if (outcome.response.slow_work) return answer_after(std::move(outcome.response.slow_work));
   if (outcome.delay.count() > 0) {
     stream_.expires_never();
     delay_.expires_after(outcome.delay);
@@ -107,6 +109,22 @@ void HttpSession::on_body(beast::error_code ec, std::size_t) {
   write(std::move(outcome.response), !keep_alive_);
 }
 
+void HttpSession::answer_after(SlowWork work) {
+  stream_.expires_never();
+  const bool queued = services_.workers.submit([self = shared_from_this(), work = std::move(work)] {
+    Continuation then;
+    try {
+      then = work();
+    } catch (const std::exception& failure) {
+      then = [message = std::string(failure.what())]() -> ApiResponse { throw std::runtime_error(message); };
+    }
+    net::post(self->stream_.get_executor(), [self, then = std::move(then)] {
+      self->write(complete(self->services_, self->request_, then), !self->keep_alive_);
+    });
+  });
+  if (!queued) write(complete(services_, request_, []() -> ApiResponse { too_busy(); }), !keep_alive_);
+}
+
 void HttpSession::refuse_too_large() {
   auto refusal = ApiResponse::error(http::status::payload_too_large, "The request body is too large.");
   log_request(services_, request_, static_cast<unsigned>(refusal.status));
@@ -114,20 +132,20 @@ void HttpSession::refuse_too_large() {
 }
 
 void HttpSession::upgrade() {
-  if (request_.path != "/ws") {
-    log_request(services_, request_, 404);
-    return write(finish(services_, request_, ApiResponse::error(http::status::not_found, "There is no such resource.")),
-                 true);
+  const auto refuse = [this](http::status status, std::string sentence) {
+    log_request(services_, request_, static_cast<unsigned>(status));
+    write(finish(services_, request_, ApiResponse::error(status, std::move(sentence))), true);
+  };
+  if (request_.path != "/ws") return refuse(http::status::not_found, "There is no such resource.");
+  if (!host_may_call(services_, request_.host)) {
+    return refuse(http::status::forbidden, "This host name may not call the devserver.");
   }
   if (!origin_may_connect(services_, request_)) {
-    log_request(services_, request_, 403);
-    return write(finish(services_, request_,
-                        ApiResponse::error(http::status::forbidden, "This origin may not open a WebSocket here.")),
-                 true);
+    return refuse(http::status::forbidden, "This origin may not open a WebSocket here.");
   }
   log_request(services_, request_, 101);
   stream_.expires_never();
-  std::make_shared<WebSocketSession>(stream_.release_socket(), services_)->run(parser_->release());
+  std::make_shared<WebSocketSession>(stream_.release_socket(), services_, std::move(slot_))->run(parser_->release());
 }
 
 void HttpSession::write(ApiResponse response, bool close) {

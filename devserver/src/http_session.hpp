@@ -10,6 +10,7 @@
 
 #include "api_types.hpp"
 #include "dispatcher.hpp"
+#include "listener.hpp"
 
 namespace tessaron {
 
@@ -20,7 +21,7 @@ struct Services;
 // hands the connection over to a WebSocket session.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(boost::asio::ip::tcp::socket&& socket, Services& services);
+  HttpSession(boost::asio::ip::tcp::socket&& socket, Services& services, ConnectionSlot slot);
   void run();
 
  private:
@@ -28,6 +29,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void on_header(boost::beast::error_code ec, std::size_t);
   void on_body(boost::beast::error_code ec, std::size_t);
   void upgrade();
+  // Runs the slow work on the worker pool and answers back on this strand.
+  void answer_after(SlowWork work);
   void refuse_too_large();
   void answer(Outcome outcome);
   void write(ApiResponse response, bool close);
@@ -37,6 +40,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void linger();
   void on_linger(boost::beast::error_code ec, std::size_t);
 
+  ConnectionSlot slot_;
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
   Services& services_;

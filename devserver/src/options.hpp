@@ -22,6 +22,11 @@ struct Limits {
   std::size_t peer_failures = 20;  // failed sign-ins per peer address within the window
   std::int64_t peer_window_ms = 10 * 60'000;
   std::int64_t session_lifetime_ms = 12 * 3'600'000;  // from the last use
+  std::size_t sessions_per_account = 20;  // live ones; the oldest is revoked past this
+  std::size_t records_per_player = 100;   // the newest in one player's answer
+  std::size_t password_workers = 2;       // threads hashing passwords
+  std::size_t password_queue = 32;        // sign-ins waiting for one; more get 503
+  std::size_t max_connections = 0;        // open at once; 0: the descriptor limit less a reserve
 };
 
 struct ServerOptions {

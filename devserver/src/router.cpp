@@ -20,27 +20,20 @@ std::vector<std::string_view> split_path(std::string_view path) {
   return segments;
 }
 
-// Parameters of `pattern` in `segments`, or nothing when it does not match.
-std::optional<std::map<std::string, std::string>> match(std::string_view pattern,
+// Parameters of the pattern's segments in `segments`, or nothing when it does not match.
+std::optional<std::map<std::string, std::string>> match(const std::vector<std::string>& pattern,
                                                         const std::vector<std::string>& segments) {
-  const auto parts = split_path(pattern);
-  if (parts.size() != segments.size()) return std::nullopt;
+  if (pattern.size() != segments.size()) return std::nullopt;
   std::map<std::string, std::string> params;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (!parts[i].empty() && parts[i].front() == ':') {
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (!pattern[i].empty() && pattern[i].front() == ':') {
       if (segments[i].empty()) return std::nullopt;
-      params.emplace(std::string(parts[i].substr(1)), segments[i]);
-    } else if (parts[i] != segments[i]) {
+      params.emplace(pattern[i].substr(1), segments[i]);
+    } else if (pattern[i] != segments[i]) {
       return std::nullopt;
     }
   }
   return params;
-}
-
-int literal_segments(std::string_view pattern) {
-  const auto parts = split_path(pattern);
-  return static_cast<int>(std::count_if(parts.begin(), parts.end(),
-                                        [](std::string_view p) { return p.empty() || p.front() != ':'; }));
 }
 
 std::optional<std::vector<std::string>> decode_segments(std::string_view path) {
@@ -107,20 +100,27 @@ const json& RequestContext::body() {
   return *body_;
 }
 
-void Router::add(Route route) { routes_.push_back(std::move(route)); }
+void Router::add(Route route) {
+  Pattern pattern;
+  for (const auto part : split_path(route.pattern)) pattern.segments.emplace_back(part);
+  pattern.literals = static_cast<int>(std::count_if(pattern.segments.begin(), pattern.segments.end(),
+                                                    [](const std::string& p) { return p.empty() || p.front() != ':'; }));
+  routes_.push_back(std::move(route));
+  patterns_.push_back(std::move(pattern));
+}
 
 std::vector<Router::Match> Router::most_specific(const std::vector<std::string>& segments) const {
   // Literal segments beat parameters.
   std::vector<Match> found;
   int best = -1;
-  for (const auto& route : routes_) {
-    auto params = match(route.pattern, segments);
+  for (std::size_t i = 0; i < routes_.size(); ++i) {
+    auto params = match(patterns_[i].segments, segments);
     if (!params) continue;
-    const int score = literal_segments(route.pattern);
+    const int score = patterns_[i].literals;
     if (score < best) continue;
     if (score > best) found.clear();
     best = score;
-    found.push_back({&route, std::move(*params)});
+    found.push_back({&routes_[i], std::move(*params)});
   }
   return found;
 }
@@ -145,9 +145,9 @@ std::size_t Router::largest_body_limit(std::size_t fallback) const {
   return largest;
 }
 
-ApiResponse Router::handle(const ApiRequest& request, std::string_view path, Services& services) const {
+ApiResponse guarded(const ApiRequest& request, const std::function<ApiResponse()>& make) {
   try {
-    return dispatch(request, path, services);
+    return make();
   } catch (const HttpError& refusal) {
     auto response = ApiResponse::error(refusal.status, refusal.what());
     response.headers = refusal.headers;
@@ -157,6 +157,10 @@ ApiResponse Router::handle(const ApiRequest& request, std::string_view path, Ser
               << " failed: " << failure.what() << '\n';
     return ApiResponse::error(http::status::internal_server_error, "The server could not complete the request.");
   }
+}
+
+ApiResponse Router::handle(const ApiRequest& request, std::string_view path, Services& services) const {
+  return guarded(request, [&] { return dispatch(request, path, services); });
 }
 
 ApiResponse Router::dispatch(const ApiRequest& request, std::string_view path, Services& services) const {

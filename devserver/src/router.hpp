@@ -77,6 +77,9 @@ struct Route {
   std::size_t body_limit = 0;  // 0: the server's default
 };
 
+// Runs `make`: an HttpError becomes its refusal, any other exception a 500 (logged).
+ApiResponse guarded(const ApiRequest& request, const std::function<ApiResponse()>& make);
+
 // Resources register their routes here; the router finds the route for a
 // request, checks the token and the permissions, and calls the handler.
 class Router {
@@ -95,11 +98,17 @@ class Router {
     const Route* route;
     std::map<std::string, std::string> params;
   };
+  // A route's pattern cut into its segments once, when it is added.
+  struct Pattern {
+    std::vector<std::string> segments;  // ":name" for a parameter
+    int literals;                       // how many are not parameters: more is more specific
+  };
   // The routes of the most specific pattern that matches the decoded path.
   std::vector<Match> most_specific(const std::vector<std::string>& segments) const;
   ApiResponse dispatch(const ApiRequest& request, std::string_view path, Services& services) const;
 
   std::vector<Route> routes_;
+  std::vector<Pattern> patterns_;  // one for each of routes_, in its order
 };
 
 }  // namespace tessaron

@@ -23,7 +23,9 @@ Services::Services(ServerOptions server_options, net::io_context& io)
       peer_failures(options.limits.peer_failures, options.limits.peer_window_ms),
       instances(io, db, clock,
                 {options.data_folder, options.simulator, options.limits.instance_stop_grace, options.start_instances,
-                 options.instance_commands}) {
+                 options.instance_commands}),
+      workers(options.limits.password_workers, options.limits.password_queue) {
+
   // In this order: the demo data is seeded relative to the clock put back before it.
   resets.join([this] { clock.reset(); });
   resets.join([this] { reset_demo_data(db, options.demo_password, clock.now_ms()); });
@@ -70,7 +72,8 @@ Server::Server(ServerOptions options) {
   listener_->run();
 }
 
-Server::~Server() = default;
+// The workers go first: their jobs hold connections of io_.
+Server::~Server() { services_->workers.stop(); }
 
 unsigned short Server::port() const { return listener_->port(); }
 

@@ -13,6 +13,7 @@
 #include "router.hpp"
 #include "sim_clock.hpp"
 #include "test_control.hpp"
+#include "worker_pool.hpp"
 
 namespace tessaron {
 
@@ -30,11 +31,13 @@ struct Services {
   RateLimiter peer_failures;   // keyed by the peer address
   TestControl test_control;
   InstanceAgent instances;  // the game-server instances and their processes
+  WorkerPool workers;  // password hashing, off the network thread
   Router router;       // REST routes, relative to /api/v1
   Router test_router;  // /__test/ routes, only with --test-control
   // Every service above that holds state joins in the constructor; a new one with one line.
   ResetList resets;
   std::atomic<bool> stopping{false};
+  std::atomic<std::size_t> open_connections{0};  // HTTP and WebSocket, see ConnectionSlot
 };
 
 }  // namespace tessaron

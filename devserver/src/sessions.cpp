@@ -1,5 +1,7 @@
 #include "sessions.hpp"
 
+#include <vector>
+
 #include "crypto.hpp"
 #include "services.hpp"
 
@@ -79,14 +81,28 @@ IssuedSession open_session(Services& services, const std::string& account_id, co
           issued.id, crypto::token_hash(issued.token), account_id, device, audience, peer, now, now,
           issued.expires_at)
       .run();
+  // Past the cap the account's oldest live sessions end, so that no loop of sign-ins piles them up.
+  std::vector<std::string> surplus;
+  {
+    auto rows = services.db.query(
+        "SELECT id FROM sessions WHERE account_id = ? AND revoked_at IS NULL AND expires_at > ? "
+        "ORDER BY created_at DESC, rowid DESC LIMIT -1 OFFSET ?",
+        account_id, now, static_cast<std::int64_t>(services.options.limits.sessions_per_account));
+    while (rows.next()) surplus.push_back(rows.text(0));
+  }
+  for (const auto& id : surplus) revoke_session(services, id);
   return issued;
 }
 
+std::optional<std::int64_t> live_session_expiry(Services& services, const std::string& session_id) {
+  auto row = services.db.query("SELECT expires_at FROM sessions WHERE id = ? AND revoked_at IS NULL AND expires_at > ?",
+                               session_id, services.clock.now_ms());
+  if (!row.next()) return std::nullopt;
+  return row.integer(0);
+}
+
 bool session_is_live(Services& services, const std::string& session_id) {
-  return services.db
-      .query("SELECT 1 FROM sessions WHERE id = ? AND revoked_at IS NULL AND expires_at > ?", session_id,
-             services.clock.now_ms())
-      .next();
+  return live_session_expiry(services, session_id).has_value();
 }
 
 bool revoke_session(Services& services, const std::string& session_id) {

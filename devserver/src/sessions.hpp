@@ -27,6 +27,8 @@ IssuedSession open_session(Services& services, const std::string& account_id, co
                            const std::string& audience, const std::string& peer);
 // Whether the session is neither revoked nor expired now.
 bool session_is_live(Services& services, const std::string& session_id);
+// When a live session expires unless it is used (simulation time); nothing when it is not live.
+std::optional<std::int64_t> live_session_expiry(Services& services, const std::string& session_id);
 // Marks the session revoked and closes its WebSockets; false when it was not live.
 bool revoke_session(Services& services, const std::string& session_id);
 

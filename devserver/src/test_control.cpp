@@ -9,6 +9,19 @@
 
 namespace tessaron {
 
+namespace {
+
+// What one entry holds, roughly: its texts and its own size.
+std::size_t size_of(const LoggedRequest& entry) {
+  return sizeof entry + entry.method.size() + entry.path.size() + entry.query.size() +
+         (entry.origin ? entry.origin->size() : 0);
+}
+
+}  // namespace
+
+TestControl::TestControl(std::size_t log_entries, std::size_t log_bytes)
+    : log_entries_(log_entries), log_bytes_(log_bytes) {}
+
 void TestControl::add_fault(Fault fault) {
   std::lock_guard lock(mutex_);
   faults_.push_back(std::move(fault));
@@ -33,8 +46,12 @@ std::optional<Fault> TestControl::take_fault(http::verb method, std::string_view
 
 void TestControl::log(LoggedRequest entry) {
   std::lock_guard lock(mutex_);
-  if (log_.size() == log_capacity) log_.pop_front();
+  logged_bytes_ += size_of(entry);
   log_.push_back(std::move(entry));
+  while (!log_.empty() && (log_.size() > log_entries_ || logged_bytes_ > log_bytes_)) {
+    logged_bytes_ -= size_of(log_.front());
+    log_.pop_front();
+  }
 }
 
 std::vector<LoggedRequest> TestControl::requests(std::int64_t since_ms) const {
@@ -49,6 +66,7 @@ std::vector<LoggedRequest> TestControl::requests(std::int64_t since_ms) const {
 void TestControl::clear_log() {
   std::lock_guard lock(mutex_);
   log_.clear();
+  logged_bytes_ = 0;
 }
 
 namespace {
@@ -193,6 +211,13 @@ void register_test_control_routes(Router& router) {
                 return ApiResponse::no_content();
               },
               "crash"});
+  router.add({http::verb::post, "/game-servers/:key", open,
+              [](RequestContext& ctx) {
+                ctx.services.instances.get(ctx.param("key")).slow_start_ms =
+                    static_cast<int>(BodyReader(ctx.body()).whole_number("ms", 0, 60'000));
+                return ApiResponse::no_content();
+              },
+              "slow-start"});
 }
 
 }  // namespace tessaron

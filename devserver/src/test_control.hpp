@@ -37,6 +37,9 @@ struct LoggedRequest {
 // State behind the /__test/ controls: injected faults and the request log.
 class TestControl {
  public:
+  // The request log keeps the newest entries within both bounds.
+  explicit TestControl(std::size_t log_entries = 20'000, std::size_t log_bytes = 8 * 1024 * 1024);
+
   void add_fault(Fault fault);
   void clear_faults();
   // Takes one use of the first fault that matches, if any. OPTIONS never matches.
@@ -47,7 +50,9 @@ class TestControl {
   void clear_log();
 
  private:
-  static constexpr std::size_t log_capacity = 20'000;
+  const std::size_t log_entries_;
+  const std::size_t log_bytes_;
+  std::size_t logged_bytes_ = 0;
   mutable std::mutex mutex_;
   std::vector<Fault> faults_;
   std::deque<LoggedRequest> log_;

@@ -2,6 +2,8 @@
 
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
+
 #include "services.hpp"
 #include "sessions.hpp"
 
@@ -11,8 +13,9 @@ namespace beast = boost::beast;
 namespace net = boost::asio;
 namespace websocket = beast::websocket;
 
-WebSocketSession::WebSocketSession(net::ip::tcp::socket&& socket, Services& services)
-    : ws_(std::move(socket)), services_(services), token_timer_(ws_.get_executor()) {}
+WebSocketSession::WebSocketSession(net::ip::tcp::socket&& socket, Services& services, ConnectionSlot slot)
+    : slot_(std::move(slot)),
+      ws_(std::move(socket)), services_(services), token_timer_(ws_.get_executor()), expiry_timer_(ws_.get_executor()) {}
 
 WebSocketSession::~WebSocketSession() { services_.hub.leave(this); }
 
@@ -49,7 +52,21 @@ void WebSocketSession::on_token(beast::error_code ec, std::size_t) {
     session_id_ = caller->session_id;
   }
   services_.hub.join(shared_from_this());
+  watch_expiry();
   read_next();
+}
+
+void WebSocketSession::watch_expiry() {
+  if (closing_) return;
+  const auto expires_at = live_session_expiry(services_, sign_in_session());
+  if (!expires_at) return close_now(websocket::close_code::policy_error);
+  constexpr std::int64_t longest_wait_ms = 60'000;
+  const auto wait_ms = std::clamp<std::int64_t>(*expires_at - services_.clock.now_ms(), 1, longest_wait_ms);
+  expiry_timer_.expires_after(std::chrono::milliseconds(wait_ms));
+  expiry_timer_.async_wait([weak = weak_from_this()](beast::error_code ec) {
+    if (ec) return;
+    if (auto self = weak.lock()) self->watch_expiry();
+  });
 }
 
 void WebSocketSession::read_next() {
@@ -95,6 +112,7 @@ void WebSocketSession::close(websocket::close_code code) {
 void WebSocketSession::close_now(websocket::close_code code) {
   if (closing_) return;
   closing_ = true;
+  expiry_timer_.cancel();
   services_.hub.leave(this);
   ws_.async_close(code, [self = shared_from_this()](beast::error_code) {});
 }

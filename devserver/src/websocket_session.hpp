@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+#include "listener.hpp"
+
 namespace tessaron {
 
 struct Services;
@@ -19,7 +21,7 @@ struct Services;
 // write in flight, the rest queued.
 class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
  public:
-  WebSocketSession(boost::asio::ip::tcp::socket&& socket, Services& services);
+  WebSocketSession(boost::asio::ip::tcp::socket&& socket, Services& services, ConnectionSlot slot);
   ~WebSocketSession();
 
   void run(boost::beast::http::request<boost::beast::http::string_body> upgrade);
@@ -32,16 +34,21 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
  private:
   void on_accept(boost::beast::error_code ec);
   void on_token(boost::beast::error_code ec, std::size_t);
+  // Closes the socket when its sign-in session has expired, else looks again
+  // when it would expire (at least once a minute: the test clock may jump).
+  void watch_expiry();
   void read_next();
   void on_read(boost::beast::error_code ec, std::size_t);
   void write_next();
   void on_write(boost::beast::error_code ec, std::size_t);
   void close_now(boost::beast::websocket::close_code code);
 
+  ConnectionSlot slot_;
   boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
   boost::beast::flat_buffer buffer_;
   Services& services_;
   boost::asio::steady_timer token_timer_;
+  boost::asio::steady_timer expiry_timer_;
   std::deque<std::shared_ptr<const std::string>> queue_;
   bool closing_ = false;
   mutable std::mutex session_mutex_;

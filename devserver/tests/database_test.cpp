@@ -78,5 +78,21 @@ TEST_F(CachedStatements, KeepOnlyAFewIdleOnesPerText) {
   EXPECT_EQ(db.prepared_count() - before, made + 1) << "the extra ones were finalised, the kept ones reused";
 }
 
+TEST(DatabaseFile, IsCreatedForItsOwnerAloneAndSoAreItsJournalFiles) {
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("tessaron-database-mode-" + std::to_string(std::random_device()()) + ".db");
+  {
+    Database db(file);
+    db.exec_script("CREATE TABLE t (n INTEGER); INSERT INTO t VALUES (1);");
+    const auto others = std::filesystem::perms::group_all | std::filesystem::perms::others_all;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      const auto path = file.string() + suffix;
+      ASSERT_TRUE(std::filesystem::exists(path)) << path;
+      EXPECT_EQ(std::filesystem::status(path).permissions() & others, std::filesystem::perms::none) << path;
+    }
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+}
+
 }  // namespace
 }  // namespace tessaron

@@ -89,7 +89,9 @@ TEST(GameServers, RefuseABadCreationWithASentence) {
     }
     const auto answer = server.post("/staff/game/servers", body, admin);
     EXPECT_EQ(answer.status, 400u) << member << " = " << value;
-    if (sentence) EXPECT_EQ(answer.error(), sentence) << member << " = " << value;
+    if (sentence) {
+      EXPECT_EQ(answer.error(), sentence) << member << " = " << value;
+    }
     EXPECT_FALSE(answer.error().empty()) << member << " = " << value;
   }
   EXPECT_EQ(server.get("/staff/game/servers", admin).body_json()["servers"].size(), before);

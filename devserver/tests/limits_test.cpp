@@ -70,6 +70,14 @@ TEST(RateLimits, FailuresFromOnePeerAreLimitedAcrossLogins) {
   EXPECT_EQ(attempt(server, "moderator", demo_password).status, 200u) << "a reset clears the limits";
 }
 
+TEST(RateLimits, WrongPasswordsOfKnownAccountsDoNotCountAgainstThePeer) {
+  TestServer server([](ServerOptions& options) { options.limits.peer_failures = 2; });
+  for (const char* login : {"support", "moderator", "visitor", "support"}) {
+    EXPECT_EQ(attempt(server, login, "typo").status, 401u) << login;
+  }
+  EXPECT_EQ(attempt(server, "admin", demo_password).status, 200u) << "on loopback every client is this one peer";
+}
+
 TEST(BodyLimit, ADeclaredLengthAboveOneMebibyteIs413) {
   TestServer server;
   const auto result = send_raw(server.port(),

@@ -290,5 +290,29 @@ TEST_F(Players, RevocationNeedsTheRightAReasonAndARecordOfThatAccount) {
   EXPECT_EQ(server.database_fingerprint(), before);
 }
 
+TEST(PlayerRecordCap, AnAnswerHoldsTheNewestRecordsAndCountsTheOlderOnesWhichStillCount) {
+  TestServer server([](ServerOptions& options) { options.limits.records_per_player = 3; });
+  const auto admin = server.login("admin");
+  const std::string id = server.get("/staff/players?search=", admin).body_json()["players"][5]["id"];
+  const auto answer = [&] { return server.get("/staff/players/" + id, admin).body_json(); };
+  const auto before = answer();
+  const auto total_before = before["records"].size() + before["olderRecords"].get<std::size_t>();
+
+  const auto create = [&](const json& body) {
+    auto all = body;
+    all["action"] = "create";
+    ASSERT_EQ(server.post("/staff/players/" + id, all, admin).status, 201u);
+  };
+  create({{"kind", "BAN"}, {"reason", "Cheating"}, {"duration", "Permanent"}});
+  for (const char* reason : {"first", "second", "third"}) create({{"kind", "NOTE"}, {"reason", reason}});
+
+  const auto after = answer();
+  ASSERT_EQ(after["records"].size(), 3u);
+  EXPECT_EQ(after["records"][0]["reason"], "third") << "newest first";
+  EXPECT_EQ(after["records"][2]["reason"], "first");
+  EXPECT_EQ(after["olderRecords"], total_before + 1);
+  EXPECT_TRUE(after["banned"]) << "a ban left out of the answer is still in force";
+}
+
 }  // namespace
 }  // namespace tessaron::testing

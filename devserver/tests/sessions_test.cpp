@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "test_client.hpp"
 
 namespace tessaron::testing {
@@ -95,6 +99,22 @@ TEST_F(Sessions, ASessionExpiresTwelveHoursAfterItsLastUse) {
   EXPECT_EQ(server.get("/staff/access", token).status, 200u) << "in use, so still alive after 22 hours";
   advance_hours(13);
   EXPECT_EQ(server.get("/staff/access", token).status, 401u);
+}
+
+TEST(SessionCap, PastTheCapTheAccountsOldestSessionIsRevokedAndOthersAreKept) {
+  TestServer server([](ServerOptions& options) { options.limits.sessions_per_account = 3; });
+  const auto other_account = server.login("moderator");
+  std::vector<std::string> tokens;
+  for (int i = 1; i <= 4; ++i) tokens.push_back(server.login("admin", "device " + std::to_string(i)));
+
+  EXPECT_EQ(server.get("/auth/me", tokens[0]).status, 401u) << "the oldest is gone";
+  std::set<std::string> devices;
+  const auto listed = server.get("/auth/sessions", tokens[3]).body_json();
+  for (const auto& session : listed["sessions"]) {
+    devices.insert(session["device_name"].get<std::string>());
+  }
+  EXPECT_EQ(devices, (std::set<std::string>{"device 2", "device 3", "device 4"}));
+  EXPECT_EQ(server.get("/auth/me", other_account).status, 200u) << "another account's session is not counted";
 }
 
 }  // namespace

@@ -172,5 +172,30 @@ TEST(TestControl, IsAbsentWithoutTheFlagAndRefusedOffLoopback) {
   EXPECT_THROW(Server{options}, std::runtime_error);
 }
 
+TEST(TestControl, TheRequestLogKeepsTheNewestEntriesWithinItsBytesAndItsCount) {
+  const std::string long_query(4000, 'q');
+  const auto entry = [&](int n, const std::string& query) {
+    return LoggedRequest{n, "GET", "/health", query, std::nullopt, 200};
+  };
+  const auto kept_times = [](const TestControl& control) {
+    std::vector<std::int64_t> times;
+    for (const auto& logged : control.requests(0)) times.push_back(logged.time_ms);
+    return times;
+  };
+
+  TestControl by_bytes(1000, 10'000);
+  for (int n = 1; n <= 5; ++n) by_bytes.log(entry(n, long_query));
+  EXPECT_EQ(kept_times(by_bytes), (std::vector<std::int64_t>{4, 5})) << "two long entries fit in 10 000 bytes";
+  for (int n = 6; n <= 30; ++n) by_bytes.log(entry(n, ""));
+  EXPECT_EQ(kept_times(by_bytes).size(), 26u) << "short ones after them push out the long ones only";
+
+  TestControl by_count(3, 1'000'000);
+  for (int n = 1; n <= 5; ++n) by_count.log(entry(n, ""));
+  EXPECT_EQ(kept_times(by_count), (std::vector<std::int64_t>{3, 4, 5}));
+  by_count.clear_log();
+  by_count.log(entry(6, long_query));
+  EXPECT_EQ(kept_times(by_count), (std::vector<std::int64_t>{6}));
+}
+
 }  // namespace
 }  // namespace tessaron::testing

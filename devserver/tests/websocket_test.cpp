@@ -25,9 +25,9 @@ class Socket {
       if (origin) request.set(beast::http::field::origin, *origin);
     }));
   }
-  beast::error_code handshake() {
+  beast::error_code handshake(const std::string& host = "127.0.0.1") {
     beast::error_code ec;
-    ws_.handshake(response_, "127.0.0.1", "/ws", ec);
+    ws_.handshake(response_, host, "/ws", ec);
     return ec;
   }
   void send(const std::string& text) { ws_.write(net::buffer(text)); }
@@ -101,19 +101,25 @@ TEST(WebSocket, NoFirstFrameInTimeIsAPolicyViolationToo) {
   EXPECT_EQ(socket.close_code(), websocket::close_code::policy_error);
 }
 
-TEST(WebSocket, TheUpgradeIsRefusedForAnotherOriginOrNone) {
+TEST(WebSocket, TheUpgradeIsRefusedForAnotherOriginOrNoneAndForAForeignHostName) {
   TestServer server;
-  for (const auto& origin : {std::optional<std::string>("http://evil.example"), std::optional<std::string>()}) {
+  struct Case {
+    std::string host;
+    std::optional<std::string> origin;
+  };
+  for (const auto& [host, origin] : {Case{"127.0.0.1", "http://evil.example"}, Case{"127.0.0.1", std::nullopt},
+                                     Case{"rebound.example:8787", shell_origin}}) {
+    const auto label = host + " " + origin.value_or("no origin");
     Socket socket(server.port(), origin);
-    EXPECT_EQ(socket.handshake(), websocket::error::upgrade_declined) << origin.value_or("no origin");
+    EXPECT_EQ(socket.handshake(host), websocket::error::upgrade_declined) << label;
 
     const auto answer = send_raw(server.port(),
-                                 "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+                                 "GET /ws HTTP/1.1\r\nHost: " + host + "\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
                                  "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n" +
                                      (origin ? "Origin: " + *origin + "\r\n" : std::string()) + "\r\n");
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->status, 403u);
-    EXPECT_FALSE(answer->error().empty());
+    ASSERT_TRUE(answer) << label;
+    EXPECT_EQ(answer->status, 403u) << label;
+    EXPECT_FALSE(answer->error().empty()) << label;
   }
 }
 
@@ -138,6 +144,19 @@ TEST(WebSocket, ASocketWhoseSessionExpiredIsClosedInsteadOfSignalled) {
   server.services().clock.advance(server.services().options.limits.session_lifetime_ms + 1);
 
   server.services().hub.signal_change("chat");
+  const auto [frame, ec] = socket.read();
+  EXPECT_EQ(ec, websocket::error::closed) << frame;
+  EXPECT_EQ(socket.close_code(), websocket::close_code::policy_error);
+  EXPECT_TRUE(wait_for_hub(server, 0));
+}
+
+TEST(WebSocket, ASocketIsClosedByItsTimerWhenItsSessionExpiresWithNothingSent) {
+  TestServer server([](ServerOptions& options) { options.limits.session_lifetime_ms = 1500; });
+  const auto token = server.login("admin");
+  Socket socket(server.port(), shell_origin);
+  ASSERT_TRUE(socket.open_with(token));
+  ASSERT_TRUE(wait_for_hub(server, 1));
+
   const auto [frame, ec] = socket.read();
   EXPECT_EQ(ec, websocket::error::closed) << frame;
   EXPECT_EQ(socket.close_code(), websocket::close_code::policy_error);

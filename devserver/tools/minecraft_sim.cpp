@@ -24,6 +24,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -105,6 +106,16 @@ int heap_limit_mb(int argc, char** argv) {
   }
   return 1024;
 }
+
+// --startup-ms N: a longer world preparation, so a test can watch "starting".
+int extra_startup_ms(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string_view(argv[i]) == "--startup-ms") return std::clamp(std::atoi(argv[i + 1]), 0, 60'000);
+  }
+  return 0;
+}
+
+int startup_delay_ms = 0;
 
 std::string uuid_of(const std::string& name) {
   const auto hash = std::hash<std::string>()(name);
@@ -196,6 +207,7 @@ class Simulator {
       pause(60);
       say("Worker-Main-1", "INFO", "Preparing spawn area: " + std::to_string(percent) + "%");
     }
+    pause(startup_delay_ms);
     say("VelmoraBridge", "INFO", std::string("Bridge ") + bridge_version + " connected to the network");
     const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
     char done[96];
@@ -345,6 +357,7 @@ int main(int argc, char** argv) {
     flush();
     return 1;
   }
+  startup_delay_ms = extra_startup_ms(argc, argv);
   const char* bridge = std::getenv("TESSARON_BRIDGE_FD");
   const int bridge_fd = bridge ? std::atoi(bridge) : -1;
   Simulator simulator(read_properties(), heap_limit_mb(argc, argv), bridge_fd > 2 ? bridge_fd : -1);

@@ -187,6 +187,11 @@ export class Backend {
     return this.#control('/game-server', { method: 'POST', body: { state } });
   }
 
+  /** The instance `key`'s next start takes `ms` longer before its Done line, so "Starting" can be seen. */
+  slowStart(key, ms) {
+    return this.#control(`/game-servers/${encodeURIComponent(key)}`, { method: 'POST', body: { action: 'slow-start', ms } });
+  }
+
   /** The account's sign-in sessions: `[{ id, device_name, created_at, revoked, expires_at }]`. */
   async sessionsOf(username) {
     return (await this.#control(`/sessions?username=${encodeURIComponent(username)}`)).sessions;

@@ -30,8 +30,10 @@ t.scenario(
     await waitFor(async () => (await servers.cardNames()).includes(NAME), { what: `a card "${NAME}" on the directory` });
     await servers.open(NAME);
 
-    // Creation ends stopped: only Start may be pressed.
+    // Creation ends stopped: only Start may be pressed. The simulator starts
+    // within a second; a slower start keeps "Starting" on screen for a poll.
     await servers.waitForPowerButtons(['Start', '(Restart)', '(Stop)']);
+    await t.backend.slowStart(KEY, 9_000);
     await servers.press('Start', { within: '.infra-power' });
     await servers.waitForBadge('Starting');
     assert.equal(await servers.waitForBadge('Online', { timeoutMs: 45_000 }), 'online');

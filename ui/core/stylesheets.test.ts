@@ -10,6 +10,7 @@ const modules = resolve(ui, 'modules');
 
 /** The class prefixes of each module's stylesheet, by module folder. */
 const modulePrefixes: Record<string, string[]> = {
+  boards: ['boards-'],
   communication: ['com-'],
   infrastructure: ['infra'],
   reports: ['rp-'],

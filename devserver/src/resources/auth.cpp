@@ -73,20 +73,29 @@ ApiResponse login(RequestContext& ctx) {
     too_many_attempts(std::max(peer_wait.value_or(0), login_wait.value_or(0)));
   }
 
+  if (!s.workers.has_room()) too_busy();
+  // Counted before the hash, so that the attempts still in flight count against
+  // the limits too; a success forgets the login's. A peer is counted only for
+  // names no account has: a typo in one's own password locks out nobody else.
+  s.login_failures.record(login_key, now);
+  if (!account) s.peer_failures.record(peer, now);
+
   // Unknown accounts and accounts without a password cost one verification too.
-  const bool valid = account && account->password_hash ? crypto::verify_password(*account->password_hash, password)
-                                                       : crypto::verify_against_dummy(password);
-  if (!valid) {
-    s.login_failures.record(login_key, now);
-    s.peer_failures.record(peer, now);
-    if (account) record_security_event(s, account->id, "Failed sign-in", peer);
-    throw HttpError(http::status::unauthorized, "Invalid login or password.");
-  }
-  s.login_failures.forget(login_key);
-  const auto issued = open_session(s, account->id, device, audience, peer);
-  record_security_event(s, account->id, "Signed in on " + device, peer);
-  return ApiResponse::of(
-      {{"token", issued.token}, {"sessionId", issued.id}, {"expiresAt", iso_time(issued.expires_at)}});
+  const auto hash = account ? account->password_hash : std::nullopt;
+  return ApiResponse::after([&s, hash, password, account, login_key, device, audience, peer]() -> Continuation {
+    const bool valid = hash ? crypto::verify_password(*hash, password) : crypto::verify_against_dummy(password);
+    return [&s, valid, account, login_key, device, audience, peer]() -> ApiResponse {
+      if (!valid) {
+        if (account) record_security_event(s, account->id, "Failed sign-in", peer);
+        throw HttpError(http::status::unauthorized, "Invalid login or password.");
+      }
+      s.login_failures.forget(login_key);
+      const auto issued = open_session(s, account->id, device, audience, peer);
+      record_security_event(s, account->id, "Signed in on " + device, peer);
+      return ApiResponse::of(
+          {{"token", issued.token}, {"sessionId", issued.id}, {"expiresAt", iso_time(issued.expires_at)}});
+    };
+  });
 }
 
 ApiResponse logout(RequestContext& ctx) {

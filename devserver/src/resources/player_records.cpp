@@ -5,14 +5,19 @@
 
 namespace tessaron {
 
-const std::string summary_select_sql =
-    std::string("SELECT a.id, a.username, a.rank, "
-                "COALESCE((SELECT ro.name FROM account_roles ar JOIN roles ro ON ro.id = ar.role_id "
-                "WHERE ar.account_id = a.id ORDER BY ro.level DESC LIMIT 1), 'player'), "
-                "EXISTS (SELECT 1 FROM player_records r WHERE r.account_id = a.id AND r.type = 'BAN' AND ") +
-    record_in_force_sql +
-    "), a.joined_at, a.email, a.minecraft_uuid, a.minecraft_name "
-    "FROM accounts a ";
+std::string summary_select_sql(std::string_view condition) {
+  // One grouped pass over the accounts with their roles and bans in force, in
+  // the order of the user-name index, so that a LIMIT stops it early. The role
+  // name is SQLite's bare column beside the one MAX(): that of the highest role.
+  return std::string(
+             "SELECT a.id, a.username, a.rank, COALESCE(ro.name, 'player'), COUNT(r.id) > 0, a.joined_at, a.email, "
+             "a.minecraft_uuid, a.minecraft_name, MAX(ro.level) "
+             "FROM accounts a "
+             "LEFT JOIN account_roles ar ON ar.account_id = a.id "
+             "LEFT JOIN roles ro ON ro.id = ar.role_id "
+             "LEFT JOIN player_records r ON r.account_id = a.id AND r.type = 'BAN' AND ") +
+         record_in_force_sql + " WHERE (" + std::string(condition) + ") GROUP BY a.username ";
+}
 
 json summary_json(const Statement& row, const Caller& caller) {
   json player = {{"id", row.text(0)},          {"name", row.text(1)},
@@ -25,7 +30,8 @@ json summary_json(const Statement& row, const Caller& caller) {
 }
 
 std::optional<json> player_summary(Database& db, const Caller& caller, const std::string& id, std::int64_t now_ms) {
-  auto row = db.query(summary_select_sql + "WHERE a.id = ?2", now_ms, id);
+  static const std::string sql = summary_select_sql("a.id = ?2");
+  auto row = db.query(sql, now_ms, id);
   if (!row.next()) return std::nullopt;
   return summary_json(row, caller);
 }

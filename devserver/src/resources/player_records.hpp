@@ -3,6 +3,7 @@
 // the rules for an active punishment.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "api_types.hpp"
 #include "router.hpp"
@@ -29,8 +30,10 @@ json permission_flags(const Caller& caller);
 
 // The account's summary as the list shows it, or nothing when there is no such account.
 std::optional<json> player_summary(Database& db, const Caller& caller, const std::string& id, std::int64_t now_ms);
-// The columns summary_json reads; the query binds ?1 to the current time.
-extern const std::string summary_select_sql;
+// The columns summary_json reads, one row for each account that `condition`
+// (on accounts `a`) picks, grouped by the user name (its order: case
+// ignored); the query binds ?1 to the current time.
+std::string summary_select_sql(std::string_view condition);
 json summary_json(const Statement& row, const Caller& caller);
 
 }  // namespace tessaron

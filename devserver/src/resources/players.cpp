@@ -1,4 +1,6 @@
 // The player directory: GET /staff/players?search=... and GET /staff/players/:id.
+#include <algorithm>
+
 #include "player_records.hpp"
 #include "services.hpp"
 
@@ -23,11 +25,12 @@ ApiResponse list_players(RequestContext& ctx) {
   const std::string anywhere = "%" + like_literal(term) + "%";
   const std::string prefix = like_literal(term) + "%";
   // E-mail addresses are searched only for staff who may see them.
-  auto rows = ctx.services.db.query(
-      summary_select_sql +
-          "WHERE ?2 = '' OR a.username LIKE ?3 ESCAPE '\\' OR a.id LIKE ?4 ESCAPE '\\' "
-          "OR (?5 = 1 AND a.email LIKE ?3 ESCAPE '\\') "
-          "ORDER BY a.username COLLATE NOCASE, a.id LIMIT ?6",
+  static const std::string sql =
+      summary_select_sql(
+          "?2 = '' OR a.username LIKE ?3 ESCAPE '\\' OR a.id LIKE ?4 ESCAPE '\\' "
+          "OR (?5 = 1 AND a.email LIKE ?3 ESCAPE '\\')") +
+      "ORDER BY a.username LIMIT ?6";  // user names are unique without case
+  auto rows = ctx.services.db.query(sql,
       ctx.services.clock.now_ms(), term, anywhere, prefix, caller.can(permission::players_email) ? 1 : 0, search_limit);
   json players = json::array();
   while (rows.next()) players.push_back(summary_json(rows, caller));
@@ -64,13 +67,18 @@ ApiResponse one_player(RequestContext& ctx) {
     }
   }
   if (auto metrics = metrics_of(db, id); !metrics.is_null()) (*player)["metrics"] = std::move(metrics);
+  // The newest records, and how many older ones the answer leaves out.
+  const auto shown = static_cast<std::int64_t>(ctx.services.options.limits.records_per_player);
   json records = json::array();
   {
     auto rows = db.query(std::string("SELECT ") + record_columns +
-                             " FROM player_records WHERE account_id = ? ORDER BY created_at DESC, id DESC",
-                         id);
+                             " FROM player_records WHERE account_id = ? ORDER BY created_at DESC, id DESC LIMIT ?",
+                         id, shown);
     while (rows.next()) records.push_back(record_json(rows));
   }
+  auto total = db.query("SELECT COUNT(*) FROM player_records WHERE account_id = ?", id);
+  total.next();
+  (*player)["olderRecords"] = std::max<std::int64_t>(0, total.integer(0) - shown);
   (*player)["records"] = std::move(records);
   player->update(permission_flags(caller));
   return ApiResponse::of(std::move(*player));

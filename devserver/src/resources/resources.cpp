@@ -15,6 +15,7 @@ namespace tessaron {
   RESOURCE(notices)                  \
   RESOURCE(players)                  \
   RESOURCE(punishments)              \
+  RESOURCE(boards)                   \
   RESOURCE(tickets)                  \
   RESOURCE(reports)
 

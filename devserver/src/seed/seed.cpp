@@ -17,7 +17,8 @@ namespace tessaron {
   STEP(notices)              \
   STEP(players)              \
   STEP(tickets_and_reports)  \
-  STEP(game_servers)
+  STEP(game_servers)         \
+  STEP(boards)
 
 #define TESSARON_DECLARE_SEED(name) void seed_##name(SeedContext& seed);
 TESSARON_SEEDS(TESSARON_DECLARE_SEED)

@@ -1,5 +1,6 @@
 import { ArrowUpRight, Flag, Server, Ticket, Users, type LucideIcon } from 'lucide-preact';
 import { LazyView } from '../frame/LazyView';
+import { memoized } from '../hooks/memoized';
 import { gameServerLabel, type GameServerStatus, type OverviewRecord } from './status';
 
 const NO_VALUE = '—';
@@ -48,7 +49,7 @@ interface DashboardProps {
   onOpenLogs: () => void;
 }
 
-export function Dashboard({ server, overview, onOpenLogs }: DashboardProps) {
+export const Dashboard = memoized(function Dashboard({ server, overview, onOpenLogs }: DashboardProps) {
   return (
     <>
       <div class="metrics">
@@ -80,4 +81,4 @@ export function Dashboard({ server, overview, onOpenLogs }: DashboardProps) {
       <LazyView name="Infrastructure" inputs={{ mode: 'overview', server }} loading="none" />
     </>
   );
-}
+});

@@ -1,9 +1,10 @@
 import { ShieldCheck } from 'lucide-preact';
 import { CONNECTION_LABELS, type ConnectionState } from '../dashboard/status';
+import { memoized } from '../hooks/memoized';
 
 const CONNECTED_GREEN = '#39b87c';
 
-export function Footer({ connection }: { connection: ConnectionState }) {
+export const Footer = memoized(function Footer({ connection }: { connection: ConnectionState }) {
   return (
     <footer>
       <span>
@@ -18,4 +19,4 @@ export function Footer({ connection }: { connection: ConnectionState }) {
       </span>
     </footer>
   );
-}
+});

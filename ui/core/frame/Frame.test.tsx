@@ -6,6 +6,7 @@ import { projectVersion } from '../../projectVersion';
 import { ALL_PERMISSIONS } from '../../test/consoleBackend';
 import { showConsole, useFakeConsole, wait } from '../../test/consoleDriver';
 import type { FakeBackend } from '../../test/fakeBackend';
+import { elementsDrawn } from '../../test/renders';
 
 let backend: FakeBackend;
 useFakeConsole((fresh) => (backend = fresh));
@@ -251,5 +252,26 @@ describe('page-wide style', () => {
     } finally {
       style.remove();
     }
+  });
+});
+
+describe('idle frame', () => {
+  it('draws nothing through a minute of polls whose answers are the same as before', async () => {
+    const ui = await signedIn();
+    await wait(30_000);
+    // The dashboard's, the game server's, the notices' and the session's polls all come round in a minute.
+    expect(await elementsDrawn(() => wait(60_000))).toEqual({});
+    expect(ui.tile('Open tickets')).toBe('2 Live open cases');
+  });
+
+  it.each([
+    ['the ticket count', '/staff/overview', { tickets: 5, reports: 3, registered: 150 }, ['aside', 'section'], ['header', 'footer']],
+    ['the players online', '/staff/game/server', { state: 'online', onlinePlayers: 8, maxPlayers: 20, minecraftVersion: '1.21.4' }, ['section'], ['aside', 'header', 'footer']],
+  ])('redraws only the parts showing %s when it changes', async (_, path, body, redrawn, untouched) => {
+    await signedIn();
+    backend.answer(path, { status: 200, body });
+    const drawn = await elementsDrawn(() => wait(10_000));
+    for (const part of redrawn) expect(drawn[part], part).toBeGreaterThan(0);
+    for (const part of untouched) expect(drawn[part], part).toBeUndefined();
   });
 });

@@ -1,5 +1,5 @@
 import { RefreshCw } from 'lucide-preact';
-import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useDashboardPoll, useGameServerStatus } from '../dashboard/useLiveStatus';
 import { focusTarget } from '../focus/focus';
 import { hasPermission, useSession } from '../session/SessionContext';
@@ -17,7 +17,9 @@ export const CONTENT_ID = 'content';
 /**
  * The console frame of a signed-in staff member. It owns the navigation
  * state and the two live-status polls, and shows one page at a time; a page
- * change destroys the previous page's view.
+ * change destroys the previous page's view. Its parts are memoized and are
+ * handed values and handlers that stay the same objects while nothing
+ * changes, so a poll answer redraws only the parts that show what it changed.
  */
 export function Frame() {
   const { token, profile } = useSession();
@@ -29,6 +31,15 @@ export function Frame() {
   const server = useGameServerStatus(token, hasPermission(profile, 'servers.read'), refresh);
 
   useEffect(prefetchFrameViews, []);
+
+  const fromSidebar = useCallback((name: ModuleName) => {
+    setCurrent(name);
+    setFilter('');
+  }, []);
+  const openSettings = useCallback(() => setCurrent('Settings'), []);
+  const openLogs = useCallback(() => setCurrent('Logs'), []);
+  const showHelp = useCallback(() => showToast(HELP_UNAVAILABLE), [showToast]);
+  const host = useMemo(() => ({ query: filter, refresh, server, live }), [filter, refresh, server, live]);
 
   // A session begins on the page heading, so that the next Tab goes on into the page.
   const heading = useRef<HTMLHeadingElement>(null);
@@ -44,19 +55,7 @@ export function Frame() {
 
   if (!profile) return null;
 
-  const fromSidebar = (name: ModuleName) => {
-    setCurrent(name);
-    setFilter('');
-  };
-
-  const page = (
-    <PageView
-      key={current}
-      page={current}
-      host={{ query: filter, refresh, server, live }}
-      onOpenLogs={() => setCurrent('Logs')}
-    />
-  );
+  const page = <PageView key={current} page={current} host={host} onOpenLogs={openLogs} />;
 
   return (
     <div class="application">
@@ -68,8 +67,8 @@ export function Frame() {
         current={current}
         overview={live.overview}
         onEntry={fromSidebar}
-        onAccountSettings={() => setCurrent('Settings')}
-        onHelp={() => showToast(HELP_UNAVAILABLE)}
+        onAccountSettings={openSettings}
+        onHelp={showHelp}
       />
       <main>
         <TopBar current={current} filter={filter} onFilter={setFilter} onOpen={setCurrent} />

@@ -1,4 +1,6 @@
+import type { VNode } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
+import { memoized, sameProps } from '../hooks/memoized';
 import { ErrorBoundary } from './ErrorBoundary';
 import { hasModule, loadedModule, loadModule, type InputsOf, type ModuleView, type ViewName } from './moduleLoader';
 import { ViewFailure, ViewLoading } from './ViewStatus';
@@ -19,9 +21,14 @@ interface LazyViewProps<Name extends ViewName> {
  * A module view drawn once its code and stylesheet are in the page. A view
  * whose files cannot be fetched, or whose drawing throws, shows the failure
  * in its place; the rest of the frame carries on. A view that does not exist
- * yet shows nothing.
+ * yet shows nothing. It is drawn again only when one of its inputs changes.
  */
-export function LazyView<Name extends ViewName>({ name, inputs, loading }: LazyViewProps<Name>) {
+export const LazyView = memoized(
+  LoadedView,
+  (shown, next) => shown.name === next.name && shown.loading === next.loading && sameProps(shown.inputs, next.inputs),
+) as <Name extends ViewName>(props: LazyViewProps<Name>) => VNode;
+
+function LoadedView<Name extends ViewName>({ name, inputs, loading }: LazyViewProps<Name>) {
   const [view, setView] = useState<ModuleView<Name> | undefined>(() => loadedModule(name));
   const [failure, setFailure] = useState<{ cause: unknown } | undefined>();
 

@@ -4,6 +4,7 @@
 import type { VNode } from 'preact';
 import { Dashboard, PlayerActivityPanel } from '../dashboard/Dashboard';
 import type { GameServerStatus, LiveStatus } from '../dashboard/status';
+import { memoized } from '../hooks/memoized';
 import { Players } from '../players/Players';
 import { ErrorBoundary } from './ErrorBoundary';
 import { LazyView, type LoadingLook } from './LazyView';
@@ -51,14 +52,17 @@ interface PageViewProps {
   onOpenLogs: () => void;
 }
 
-/** The page's view; one that throws while drawing shows its failure instead, until Refresh is pressed. */
-export function PageView(props: PageViewProps) {
+/**
+ * The page's view; one that throws while drawing shows its failure instead,
+ * until Refresh is pressed. Drawn again only when the host's state changes.
+ */
+export const PageView = memoized(function PageView(props: PageViewProps) {
   return (
     <ErrorBoundary retryOn={props.host.refresh}>
       <PageContent {...props} />
     </ErrorBoundary>
   );
-}
+});
 
 function PageContent({ page, host, onOpenLogs }: PageViewProps) {
   switch (page) {

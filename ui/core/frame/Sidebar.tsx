@@ -1,5 +1,6 @@
 import { ChevronDown, CircleQuestionMark } from 'lucide-preact';
 import type { OverviewRecord } from '../dashboard/status';
+import { memoized } from '../hooks/memoized';
 import brandImage from '../images/128x128.png';
 import type { SignedInProfile } from '../session/SessionContext';
 import { AccountMenu } from './AccountMenu';
@@ -22,7 +23,7 @@ interface SidebarProps {
   onHelp: () => void;
 }
 
-export function Sidebar({ profile, current, overview, onEntry, onAccountSettings, onHelp }: SidebarProps) {
+export const Sidebar = memoized(function Sidebar({ profile, current, overview, onEntry, onAccountSettings, onHelp }: SidebarProps) {
   return (
     <aside class="sidebar">
       <div class="brand">
@@ -73,4 +74,4 @@ export function Sidebar({ profile, current, overview, onEntry, onAccountSettings
       </div>
     </aside>
   );
-}
+});

@@ -1,4 +1,5 @@
 import { MessageCircle, Search } from 'lucide-preact';
+import { memoized } from '../hooks/memoized';
 import { LazyView } from './LazyView';
 import type { ModuleName } from './navigation';
 
@@ -10,7 +11,7 @@ interface TopBarProps {
   onOpen: (name: ModuleName) => void;
 }
 
-export function TopBar({ current, filter, onFilter, onOpen }: TopBarProps) {
+export const TopBar = memoized(function TopBar({ current, filter, onFilter, onOpen }: TopBarProps) {
   return (
     <header class="topbar">
       <div class="breadcrumb">
@@ -40,4 +41,4 @@ export function TopBar({ current, filter, onFilter, onOpen }: TopBarProps) {
       </div>
     </header>
   );
-}
+});

@@ -76,6 +76,7 @@ function loadable<Name extends ViewName>(fetch: () => Promise<{ default: ModuleV
 const moduleViews: { [Name in ViewName]?: LoadableView<Name> } = {
   Communication: loadable(() => import('../../modules/communication/Communication')),
   Infrastructure: loadable(() => import('../../modules/infrastructure/Infrastructure')),
+  Boards: loadable(() => import('../../modules/boards/Boards')),
   Tickets: loadable(() => import('../../modules/tickets/Tickets')),
   Reports: loadable(() => import('../../modules/reports/Reports')),
 };

@@ -145,3 +145,50 @@ describe('resource', () => {
     expect(loads.load).toHaveBeenCalledTimes(1);
   });
 });
+
+describe('resource given an answer equal to what it shows', () => {
+  type Answer = { players: Array<{ id: string; banned: boolean }> };
+  let answers: Answer[];
+  let renders: number;
+  let objects: Resource<Answer>;
+
+  function ObjectProbe() {
+    renders += 1;
+    // Once the answers run out, the backend is down.
+    const load = async () => answers.shift() ?? Promise.reject(new Error('down'));
+    objects = useResource(load, 1_000, [], {
+      initial: { players: [] },
+      failed: () => ({ players: [] }),
+    });
+    return null;
+  }
+
+  const list = (...banned: boolean[]): Answer => ({ players: banned.map((flag, index) => ({ id: `p-${index}`, banned: flag })) });
+
+  beforeEach(() => {
+    renders = 0;
+  });
+
+  it.each<[string, Answer, boolean]>([
+    ['an equal answer keeps the shown object and does not render again', list(false, true), true],
+    ['a changed answer shows its own object', list(false, false), false],
+  ])('%s', async (_, second, kept) => {
+    answers = [list(false, true), second];
+    render(<ObjectProbe />);
+    await elapse();
+    const [first, rendered] = [objects.data, renders];
+    await elapse(1_000);
+    expect(objects.data === first).toBe(kept);
+    expect(objects.data).toEqual(second);
+    expect(renders > rendered).toBe(!kept);
+  });
+
+  it('a failure that leaves equal data keeps its object but reports the failure', async () => {
+    answers = [list()];
+    render(<ObjectProbe />);
+    await elapse();
+    const first = objects.data;
+    await elapse(1_000);
+    expect([objects.data === first, (objects.error as Error).message]).toEqual([true, 'down']);
+  });
+});

@@ -1,4 +1,5 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { sameJson } from './sameJson';
 import { usePoll } from './usePoll';
 
 export interface ResourceOptions<T> {
@@ -52,6 +53,10 @@ interface Shown<T> {
  * that has succeeded, starts a new generation, and an answer applies only
  * when no generation has started since its request did, and its poll run
  * has not stopped meanwhile.
+ *
+ * An answer equal to what is shown (`sameJson`) keeps the shown object, so
+ * an unchanged poll redraws nothing: the owner is not even rendered again,
+ * and whoever is handed `data` gets the same object as before.
  */
 export function useResource<T>(
   load: (signal: AbortSignal) => Promise<T>,
@@ -75,8 +80,13 @@ export function useResource<T>(
   }, [enabled, ...deps]);
 
   const stale = (signal: AbortSignal, started: number) => signal.aborted || generation.current !== started;
+  /** What to show next: the same objects wherever the values are the same. */
+  const next = (before: Shown<T>, data: T, error: unknown): Shown<T> => {
+    const kept = sameJson(before.data, data) ? before.data : data;
+    return kept === before.data && error === before.error && before.settled ? before : { data: kept, error, settled: true };
+  };
   const apply = (data: T) => {
-    setShown({ data, error: undefined, settled: true });
+    setShown((before) => next(before, data, undefined));
     latest.current.options.onAnswer?.(data);
   };
 
@@ -90,7 +100,7 @@ export function useResource<T>(
       } catch (failure) {
         if (stale(signal, started)) return;
         const { failed, onFailure } = latest.current.options;
-        setShown((before) => ({ data: failed ? failed(before.data) : before.data, error: failure, settled: true }));
+        setShown((before) => next(before, failed ? failed(before.data) : before.data, failure));
         onFailure?.(failure);
       }
     },
@@ -112,7 +122,7 @@ export function useResource<T>(
     if (lifetime.signal.aborted) return result;
     if (change) {
       generation.current += 1;
-      setShown((before) => ({ data: change(before.data), error: undefined, settled: true }));
+      setShown((before) => next(before, change(before.data), undefined));
     } else {
       await reload();
     }

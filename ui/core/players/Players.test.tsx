@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { player, playersBackend, type PlayersBackend } from '../../test/playersBackend';
 import { showPlayers } from '../../test/playersDriver';
+import { elementsDrawn } from '../../test/renders';
 import { searchTerm } from './useDirectory';
 
 let backend: PlayersBackend;
@@ -167,6 +168,40 @@ describe('list poll', () => {
     await ui.settle();
     ui.unmount();
     expect(vi.getTimerCount()).toBe(before);
+  });
+});
+
+describe('list redraws', () => {
+  const many = Array.from({ length: 20 }, (_, index) => player(`p-${index}`, { name: `Player${index}` }));
+  const banning = (players: typeof many, at: number) => players.map((entry, index) => (index === at ? { ...entry, banned: true } : entry));
+
+  it.each<[string, (players: typeof many) => typeof many, Record<string, number>]>([
+    ['an equal answer draws nothing', (players) => players.map((entry) => ({ ...entry })), {}],
+    ['an answer with one account changed draws that row alone', (players) => banning(players, 7), { tr: 1, td: 5 }],
+  ])('%s', async (_, next, drawn) => {
+    backend.state.list.players = many;
+    const ui = showPlayers();
+    await ui.settle();
+    backend.state.list.players = next(many);
+    const counts = await elementsDrawn(() => ui.wait(5_000));
+    expect({ tr: counts.tr ?? 0, td: counts.td ?? 0 }).toEqual({ tr: drawn.tr ?? 0, td: drawn.td ?? 0 });
+    expect(Object.keys(counts).length === 0).toBe(Object.keys(drawn).length === 0);
+  });
+
+  it('rows that were not redrawn still open their own account and move the Tab stop', async () => {
+    backend.state.list.players = many.slice(0, 3);
+    const ui = showPlayers();
+    await ui.settle();
+    backend.state.list.players = banning(many.slice(0, 3), 0);
+    await ui.wait(5_000);
+    const names = document.querySelectorAll<HTMLButtonElement>('.player-table tbody button');
+    names[1].focus();
+    await ui.settle();
+    expect([...names].map((name) => name.tabIndex)).toEqual([-1, 0, -1]);
+    ui.openAccount('Player2');
+    await ui.settle();
+    expect(ui.text()).toContain('← Back to players');
+    expect(document.querySelector('.player-title')?.textContent).toBe('Player2');
   });
 });
 

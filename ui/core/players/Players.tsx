@@ -1,11 +1,12 @@
+import { memoized } from '../hooks/memoized';
 import { PlayerAccount } from './PlayerAccount';
 import { PlayerActionDialog } from './PlayerActionDialog';
 import { PlayerTable } from './PlayerTable';
 import { useDirectory } from './useDirectory';
 import './players.css';
 
-/** The `Players` page: search the registered accounts, open one, moderate it. */
-export function Players({ query }: { query: string }) {
+/** The `Players` page: search the registered accounts, open one, moderate it; drawn again when `query` changes. */
+export const Players = memoized(function Players({ query }: { query: string }) {
   const directory = useDirectory(query);
   const { list, selected, error } = directory;
   const player = list.players.find((entry) => entry.id === selected);
@@ -53,4 +54,4 @@ export function Players({ query }: { query: string }) {
       )}
     </section>
   );
-}
+});

@@ -1,6 +1,6 @@
 import { LockOpen, ShieldExclamationPoint } from 'lucide-preact';
-import { Component } from 'preact';
 import { useMemo } from 'preact/hooks';
+import { memoized } from '../hooks/memoized';
 import { formatRecordTime, recordNumber, type PlayerRecord, type PunishmentStatus } from './records';
 
 interface Props {
@@ -24,28 +24,11 @@ function Field({ label, value }: { label: string; value: string }) {
 }
 
 /**
- * One punishment record. The clock redraws the manager every second; a card
- * is redrawn only when one of its inputs changed, and then only its
- * countdown unless the record or its status changed too.
+ * One punishment record. A card is redrawn only when one of its inputs
+ * changed, and then only its countdown unless the record or its status
+ * changed too.
  */
-export class PunishmentCard extends Component<Props> {
-  shouldComponentUpdate(next: Props): boolean {
-    const shown = this.props;
-    return (
-      next.record !== shown.record ||
-      next.status !== shown.status ||
-      next.remaining !== shown.remaining ||
-      next.canRevoke !== shown.canRevoke ||
-      next.onRevoke !== shown.onRevoke
-    );
-  }
-
-  render() {
-    return <CardBody {...this.props} />;
-  }
-}
-
-function CardBody({ record, status, remaining, canRevoke, onRevoke }: Props) {
+export const PunishmentCard = memoized(function PunishmentCard({ record, status, remaining, canRevoke, onRevoke }: Props) {
   const revocable = status === 'ACTIVE' && canRevoke;
   // The same element again is not diffed again: only the countdown changes on a tick.
   const header = useMemo(() => <CardHeader record={record} status={status} />, [record, status]);
@@ -63,7 +46,7 @@ function CardBody({ record, status, remaining, canRevoke, onRevoke }: Props) {
       {footer}
     </article>
   );
-}
+});
 
 function CardHeader({ record, status }: Pick<Props, 'record' | 'status'>) {
   return (

@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PunishmentManager } from './PunishmentManager';
 import type { PlayerRecord } from './records';
+import { elementsDrawn } from '../../test/renders';
 
 const NOW = Date.UTC(2025, 0, 10, 12, 0, 0);
 
@@ -172,5 +173,28 @@ describe('revoke dialog', () => {
     fireEvent.click(screen.getByRole('button', { name: 'UNBAN' }));
     expect((within(dialog()!).getByRole('textbox') as HTMLTextAreaElement).value).toBe('');
     expect(manager.onRevoke).not.toHaveBeenCalled();
+  });
+});
+
+describe('clock ticks', () => {
+  const fixed = fixture.filter((record) => record.id !== 'ban-active');
+
+  it.each([
+    ['with a countdown running, redraw that card alone', fixture, 1],
+    ['with no countdown running, draw nothing', fixed, 0],
+  ])('%s', async (_, records, cards) => {
+    const manager = showManager(records);
+    const drawn = await elementsDrawn(() => manager.tick(1_000));
+    expect(drawn.article ?? 0).toBe(cards);
+    if (cards === 0) expect(drawn).toEqual({});
+  });
+
+  it('rates records that arrive after a quiet spell at the time they arrive', async () => {
+    const manager = showManager(fixed);
+    await manager.tick(3_600_000);
+    const arriving: PlayerRecord = { id: 'late', type: 'BAN', punishmentId: '9', issuedAt: NOW, expiresAt: NOW + 3_600_000 + 600_000 };
+    manager.view.rerender(<PunishmentManager records={[...fixed, arriving]} canRevoke onRevoke={manager.onRevoke} />);
+    expect(manager.field('9', 'Time remaining')).toBe('0d 0h 10m 0s');
+    expect(manager.counters()).toEqual({ ACTIVE: 2, EXPIRED: 1, REVOKED: 1 });
   });
 });

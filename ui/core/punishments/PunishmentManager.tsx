@@ -1,8 +1,8 @@
 import { ShieldCheck } from 'lucide-preact';
-import { useCallback, useMemo, useState } from 'preact/hooks';
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { usePoll } from '../services';
 import { PunishmentCard } from './PunishmentCard';
-import { countdown, isNote, punishmentStatus, STATUSES, type PlayerRecord, type PunishmentStatus } from './records';
+import { countdown, isNote, rateRecords, runsOnTheClock, STATUSES, type PlayerRecord, type PunishmentStatus } from './records';
 import { RevokeDialog } from './RevokeDialog';
 import './punishments.css';
 
@@ -17,16 +17,34 @@ interface Props {
   onRevoke: (recordId: string, reason: string) => void;
 }
 
-/** The account's punishments with their status at the current time; notes are left out. */
+/**
+ * The account's punishments with their status at the current time; notes are
+ * left out. The clock ticks every second but moves the shown time only while
+ * a countdown runs, and then the cards whose text stays the same are not
+ * drawn again.
+ */
 export function PunishmentManager({ records, canRevoke = false, onRevoke }: Props) {
   const [filter, setFilter] = useState<Filter>('ALL');
   const [now, setNow] = useState(() => Date.now());
   const [chosen, setChosen] = useState<PlayerRecord | undefined>();
 
-  usePoll(() => setNow(Date.now()), CLOCK_INTERVAL_MS, [], { skipWhileBusy: false });
-
   const punishments = useMemo(() => records.filter((record) => !isNote(record)), [records]);
-  const rated = punishments.map((record) => ({ record, status: punishmentStatus(record, now) }));
+  const { rated, counts } = useMemo(() => rateRecords(punishments, now), [punishments, now]);
+  const ticking = rated.some(runsOnTheClock);
+  usePoll(
+    () => {
+      if (ticking) setNow(Date.now());
+    },
+    CLOCK_INTERVAL_MS,
+    [],
+    { skipWhileBusy: false },
+  );
+  // Records that arrive after a quiet spell are rated at the time they arrive, not at the last tick.
+  const arrived = useRef(false);
+  useLayoutEffect(() => {
+    if (arrived.current) setNow(Date.now());
+    arrived.current = true;
+  }, [punishments]);
   const shown = filter === 'ALL' ? rated : rated.filter((entry) => entry.status === filter);
 
   const openRevoke = useCallback((record: PlayerRecord) => setChosen(record), []);
@@ -42,7 +60,7 @@ export function PunishmentManager({ records, canRevoke = false, onRevoke }: Prop
         {COUNTED.map((status) => (
           <div class="pm-metric" key={status}>
             <small>{status}</small>
-            <strong>{rated.filter((entry) => entry.status === status).length}</strong>
+            <strong>{counts[status]}</strong>
           </div>
         ))}
       </div>

@@ -62,6 +62,30 @@ export function punishmentStatus(record: PlayerRecord, now: number): PunishmentS
   return 'COMPLETED';
 }
 
+export interface RatedRecord {
+  record: PlayerRecord;
+  status: PunishmentStatus;
+}
+
+/** The records with their status at `now`, and how many have each status, in one pass. */
+export function rateRecords(records: readonly PlayerRecord[], now: number) {
+  const counts: Record<PunishmentStatus, number> = { ACTIVE: 0, EXPIRED: 0, REVOKED: 0, COMPLETED: 0, LEGACY: 0 };
+  const rated = records.map((record): RatedRecord => {
+    const status = punishmentStatus(record, now);
+    counts[status] += 1;
+    return { record, status };
+  });
+  return { rated, counts };
+}
+
+/**
+ * Whether the clock moves what a rated record shows: only an active record
+ * with an end counts down, and turns "EXPIRED" at that end. Every other
+ * status stays as it is, whatever the time.
+ */
+export const runsOnTheClock = ({ record, status }: RatedRecord): boolean =>
+  status === 'ACTIVE' && typeof record.expiresAt === 'number';
+
 /** "#" follows this in the views: the punishment number, or the record key without one. */
 export function recordNumber(record: PlayerRecord): string {
   return String(record.punishmentId ?? record.id);
