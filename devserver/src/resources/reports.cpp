@@ -2,8 +2,6 @@
 // lists them; POST works on one with the action "priority", "claim", "note"
 // or "status" and answers the report as it then is. The internal notes reach
 // only a caller who may manage reports.
-#include <array>
-
 #include "body.hpp"
 #include "cases.hpp"
 #include "services.hpp"

@@ -2,8 +2,6 @@
 // conversation and history; POST works on one with the action "reply",
 // "status", "priority" or "claim" and answers the ticket as it then is.
 // Internal notes reach only a caller who may manage tickets.
-#include <array>
-
 #include "body.hpp"
 #include "cases.hpp"
 #include "services.hpp"
