@@ -239,3 +239,61 @@ CREATE TABLE news_history (
   status     TEXT NOT NULL
 );
 CREATE INDEX news_history_by_article ON news_history(article_id, created_at);
+
+-- migration: 6
+-- The support and report cases as the staff work them: priority, the claim,
+-- the conversation with its pictures, the report's notes and public outcome,
+-- and one audit line a change. Actors are staff user names.
+
+-- Pictures as checked on arrival: the type is read from the bytes' signature.
+CREATE TABLE case_pictures (
+  id           INTEGER PRIMARY KEY,
+  content_type TEXT NOT NULL CHECK (content_type IN ('image/png', 'image/jpeg', 'image/webp')),
+  bytes        BLOB NOT NULL
+);
+
+ALTER TABLE tickets ADD COLUMN priority TEXT NOT NULL DEFAULT 'NORMAL'
+  CHECK (priority IN ('LOW', 'NORMAL', 'HIGH', 'URGENT'));
+ALTER TABLE tickets ADD COLUMN punishment_id INTEGER;  -- the appealed record's punishment number
+ALTER TABLE tickets ADD COLUMN assigned TEXT NOT NULL DEFAULT '';
+
+-- A report's `reason` is the reporter's own account of the incident.
+ALTER TABLE reports ADD COLUMN category TEXT NOT NULL DEFAULT 'Other'
+  CHECK (category IN ('Cheating', 'Harassment', 'Griefing', 'Scam', 'Other'));
+ALTER TABLE reports ADD COLUMN priority TEXT NOT NULL DEFAULT 'NORMAL'
+  CHECK (priority IN ('LOW', 'NORMAL', 'HIGH', 'URGENT'));
+ALTER TABLE reports ADD COLUMN assigned TEXT NOT NULL DEFAULT '';
+ALTER TABLE reports ADD COLUMN result TEXT NOT NULL DEFAULT '';
+ALTER TABLE reports ADD COLUMN evidence_id INTEGER REFERENCES case_pictures(id);
+
+CREATE TABLE ticket_messages (
+  id         INTEGER PRIMARY KEY,
+  ticket_id  INTEGER NOT NULL REFERENCES tickets(id) ON DELETE CASCADE,
+  author     TEXT NOT NULL,
+  text       TEXT NOT NULL,
+  internal   INTEGER NOT NULL DEFAULT 0,  -- 1: a staff-only note
+  filename   TEXT,
+  picture_id INTEGER REFERENCES case_pictures(id),
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX ticket_messages_by_ticket ON ticket_messages(ticket_id, id);
+
+CREATE TABLE report_notes (
+  id         INTEGER PRIMARY KEY,
+  report_id  INTEGER NOT NULL REFERENCES reports(id) ON DELETE CASCADE,
+  author     TEXT NOT NULL,
+  text       TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX report_notes_by_report ON report_notes(report_id, id);
+
+-- Written by the server only; `kind` names the case table, `case_id` its row.
+CREATE TABLE case_audit (
+  id         INTEGER PRIMARY KEY,
+  kind       TEXT NOT NULL CHECK (kind IN ('ticket', 'report')),
+  case_id    INTEGER NOT NULL,
+  actor      TEXT NOT NULL,
+  action     TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX case_audit_by_case ON case_audit(kind, case_id, id);

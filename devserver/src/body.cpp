@@ -94,6 +94,13 @@ std::string BodyReader::one_of(std::string_view name, std::span<const std::strin
   return std::move(*choice);
 }
 
+bool BodyReader::flag(std::string_view name, bool otherwise) const {
+  const json* value = member(name);
+  if (!value) return otherwise;
+  if (!value->is_boolean()) bad_request("The " + std::string(name) + " must be true or false.");
+  return value->get<bool>();
+}
+
 std::int64_t BodyReader::id(std::string_view name, std::string_view refusal) const {
   constexpr std::int64_t largest = 999'999'999'999'999'999;  // 18 digits: never beyond 64 bits
   std::optional<std::int64_t> id;

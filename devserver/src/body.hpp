@@ -48,6 +48,8 @@ class BodyReader {
   // A whole number from `min` to `max`; 1.0, "1" and numbers beyond 64 bits are refused.
   std::int64_t whole_number(std::string_view name, std::int64_t min, std::int64_t max) const;
   std::optional<std::int64_t> optional_whole_number(std::string_view name, std::int64_t min, std::int64_t max) const;
+  // true or false; absent or null is `otherwise`, anything else is refused.
+  bool flag(std::string_view name, bool otherwise) const;
 
  private:
   // The member, or nothing when it is absent or null.

@@ -56,7 +56,7 @@ class Statement {
   bool is_null(int column) const;
   std::int64_t integer(int column) const;
   double real(int column) const;
-  std::string text(int column) const;
+  std::string text(int column) const;  // a BLOB's bytes as they are
   std::optional<std::string> optional_text(int column) const;
   // A BLOB column's bytes as they were stored.
   std::string blob(int column) const;

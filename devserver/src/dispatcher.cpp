@@ -24,6 +24,8 @@ ApiResponse injected(const Fault& fault) {
                                    std::string(json_content_type));
     case Fault::Kind::hang:
       return ApiResponse::error(http::status::gateway_timeout, "Injected delay (test control).");
+    case Fault::Kind::answer:
+      return ApiResponse::of(fault.answer);
     case Fault::Kind::status:
       break;
   }

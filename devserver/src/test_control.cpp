@@ -81,11 +81,12 @@ std::string rest_path_of(std::string path) {
 constexpr std::int64_t max_clock_advance_ms = 100LL * 366 * 24 * 3'600'000;
 
 constexpr std::array<std::string_view, 3> fault_methods = {"GET", "POST", "DELETE"};
-constexpr std::array<std::string_view, 3> fault_modes = {"status", "hang", "bad-json"};
+constexpr std::array<std::string_view, 4> fault_modes = {"status", "hang", "bad-json", "answer"};
 
 constexpr std::string_view fault_path_missing = "A fault needs a path that begins with \"/\", for example \"/health\".";
 
-Fault parse_fault(const BodyReader& body) {
+Fault parse_fault(const json& sent) {
+  const BodyReader body(sent);
   Fault fault;
   const auto path = body.text({"path", 2000, fault_path_missing});
   if (path.front() != '/') bad_request(std::string(fault_path_missing));
@@ -98,6 +99,11 @@ Fault parse_fault(const BodyReader& body) {
   } else if (mode == "hang") {
     fault.kind = Fault::Kind::hang;
     fault.delay_ms = body.optional_whole_number("delayMs", 0, 600'000).value_or(60'000);
+  } else if (mode == "answer") {
+    fault.kind = Fault::Kind::answer;
+    const auto answer = sent.find("body");
+    if (answer == sent.end() || !answer->is_object()) bad_request("An answer fault needs its body, a JSON object.");
+    fault.answer = *answer;
   } else {
     fault.kind = Fault::Kind::bad_json;
   }
@@ -121,7 +127,7 @@ void register_test_control_routes(Router& router) {
                 return ApiResponse::no_content();
               }});
   router.add({http::verb::post, "/faults", open, [](RequestContext& ctx) {
-                ctx.services.test_control.add_fault(parse_fault(BodyReader(ctx.body())));
+                ctx.services.test_control.add_fault(parse_fault(ctx.body()));
                 return ApiResponse::no_content();
               }});
   router.add({http::verb::delete_, "/faults", open, [](RequestContext& ctx) {

@@ -15,12 +15,13 @@ class Router;
 
 // A fault the next matching calls get instead of their answer.
 struct Fault {
-  enum class Kind { status, hang, bad_json };
+  enum class Kind { status, hang, bad_json, answer };
   std::string path;                  // REST path without the query: "/health"
   std::optional<http::verb> method;  // none: any method
   Kind kind = Kind::status;
   unsigned status = 500;
   std::int64_t delay_ms = 60'000;  // for hang: how long before the answer
+  json answer;                     // for answer: the JSON body sent with 200
   int remaining = 1;
 };
 

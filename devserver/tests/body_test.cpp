@@ -74,6 +74,20 @@ TEST(BodyReader, OneOfTakesOnlyAChoiceAsWritten) {
         [&](const BodyReader& body) { return shown(body.optional_one_of("status", states)); });
 }
 
+TEST(BodyReader, FlagIsTrueOrFalseAndOnlyThat) {
+  const auto read = [](bool otherwise) {
+    return [otherwise](const BodyReader& body) { return std::string(body.flag("internal", otherwise) ? "yes" : "no"); };
+  };
+  check({{{{"internal", true}}, "= yes"},
+         {{{"internal", false}}, "= no"},
+         {json::object(), "= yes"},
+         {{{"internal", nullptr}}, "= yes"},
+         {{{"internal", "false"}}, "! The internal must be true or false."},
+         {{{"internal", 0}}, "! The internal must be true or false."}},
+        read(true));
+  check({{json::object(), "= no"}}, read(false));
+}
+
 TEST(BodyReader, IdIsAPositiveWholeNumberOrItsDigits) {
   check({{{{"recordId", 17}}, "= 17"},
          {{{"recordId", "17"}}, "= 17"},

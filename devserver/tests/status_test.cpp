@@ -1,28 +1,10 @@
 // /health, /staff/overview, /staff/game/server and the notices.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "test_client.hpp"
 
 namespace tessaron::testing {
 namespace {
-
-// Runs fixed SQL on the test database through a connection of its own.
-std::int64_t run_sql(const TestServer& server, const char* sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open(server.database_path().c_str(), &db);
-  sqlite3_busy_timeout(db, 2000);
-  std::int64_t value = -1;
-  auto first = [](void* out, int, char** values, char**) {
-    *static_cast<std::int64_t*>(out) = values[0] ? std::stoll(values[0]) : 0;
-    return 0;
-  };
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql, first, &value, &error) != SQLITE_OK) ADD_FAILURE() << error;
-  sqlite3_free(error);
-  sqlite3_close(db);
-  return value;
-}
 
 TEST(Health, SaysConnectedAfterARealQueryAnd503WhenTheDatabaseCannotBeRead) {
   TestServer server;

@@ -76,6 +76,10 @@ HttpResult send_request(unsigned short port, verb method, const std::string& tar
 
 std::string bearer(const std::string& token);
 
+// Runs fixed SQL on the test database through a connection of its own; the
+// first column of the last row, -1 when there is none.
+std::int64_t run_sql(const TestServer& server, const char* sql);
+
 // Asks `condition` every 50 ms until it holds (true) or `timeout` has passed (false).
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 

@@ -47,6 +47,20 @@ TEST(TestControl, AnswersABodyThatIsNotJson) {
   EXPECT_TRUE(result.body_json().is_discarded()) << result.body;
 }
 
+TEST(TestControl, AnswersAGivenJsonBodyAndRefusesAnAnswerWithoutOne) {
+  TestServer server;
+  const json hostile = {{"items", json::array({{{"id", 1}, {"attachment", "javascript:alert(1)"}}})}};
+  control(server, verb::post, "/faults", json{{"path", "/cases/tickets"}, {"mode", "answer"}, {"body", hostile}});
+  const auto token = server.login("support");
+  const auto injected = server.get("/cases/tickets", token);
+  EXPECT_EQ(injected.status, 200u);
+  EXPECT_EQ(injected.body_json(), hostile);
+  EXPECT_NE(server.get("/cases/tickets", token).body_json(), hostile);
+  const auto refused = control(server, verb::post, "/faults", json{{"path", "/health"}, {"mode", "answer"}, {"body", "x"}});
+  EXPECT_EQ(refused.status, 400u);
+  EXPECT_EQ(refused.error(), "An answer fault needs its body, a JSON object.");
+}
+
 TEST(TestControl, AHungCallDoesNotHoldUpOthers) {
   TestServer server;
   control(server, verb::post, "/faults", json{{"path", "/staff/overview"}, {"mode", "hang"}, {"delayMs", 3000}});

@@ -85,9 +85,9 @@ class ConsoleUi extends Page {
     return this.find('.topbar .search input');
   }
 
-  /** Presses a sidebar entry and waits for its page. */
+  /** Presses a sidebar entry, by its name so that a count badge does not matter, and waits for its page. */
   async openModule(name) {
-    await this.press(name, { within: '.sidebar nav' });
+    await (await this.find('.sidebar nav .nav-item > span', { text: name })).click();
     await this.waitForText('.breadcrumb', `Workspace / ${name}`);
   }
 

@@ -168,6 +168,11 @@ export class Backend {
     return this.#fault(path, 'bad-json', { times, method });
   }
 
+  /** The next `times` calls of `path` answer 200 with `body`, as a hostile backend would. */
+  answerNext(path, body, { times = 1, method } = {}) {
+    return this.#fault(path, 'answer', { times, method, body });
+  }
+
   clearFaults() {
     return this.#control('/faults', { method: 'DELETE' });
   }

@@ -53,4 +53,7 @@ export {
   type FailureText,
   type RequestRoutine,
 } from './request';
+export { caseId, filterCases, recordsIn, textsIn, useCaseView, CASE_POLL_MS, type CaseRecord, type CaseView } from './cases/caseView';
+export { pictureTarget } from './cases/pictureTarget';
+export { Assigned, AuditHistory, CaseChoice, CaseError, CaseFilters, CaseHead, CaseItem, CASE_PRIORITIES } from './cases/CaseParts';
 export { useWorkflow, randomUuid, WORKFLOW_INTERVAL_MS, type Workflow, type WorkflowChange } from './workflow/useWorkflow';

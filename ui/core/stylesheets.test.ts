@@ -16,6 +16,8 @@ const modulePrefixes: Record<string, string[]> = {
   infrastructure: ['infra'],
   news: ['news-'],
   releases: ['rel-'],
+  reports: ['rp-'],
+  tickets: ['tk-'],
 };
 
 /** State classes a module adds to its own elements, styled only together with an own class. */

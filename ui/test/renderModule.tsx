@@ -7,11 +7,13 @@ export interface SessionInputs {
   token?: string;
   /** The staff profile's permissions; without them no profile is given. */
   permissions?: string[];
+  /** The profile's user name; "admin" unless given. */
+  username?: string;
 }
 
-function session({ token = 'staff-token', permissions }: SessionInputs): Session {
+function session({ token = 'staff-token', permissions, username = 'admin' }: SessionInputs): Session {
   if (!permissions) return { token };
-  return { token, profile: { username: 'admin', roles: ['admin'], permissions, logout: () => undefined, busy: false } };
+  return { token, profile: { username, roles: ['admin'], permissions, logout: () => undefined, busy: false } };
 }
 
 /** Renders `view` with the session's token and permissions; `rerender` swaps the view or the session. */

@@ -21,7 +21,9 @@ namespace tessaron {
   RESOURCE(punishments)              \
   RESOURCE(releases)                 \
   RESOURCE(news)                     \
-  RESOURCE(boards)
+  RESOURCE(boards)                   \
+  RESOURCE(tickets)                  \
+  RESOURCE(reports)
 
 #define TESSARON_DECLARE_RESOURCE(name) void register_##name(Router& router);
 TESSARON_RESOURCES(TESSARON_DECLARE_RESOURCE)

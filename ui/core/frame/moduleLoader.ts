@@ -80,6 +80,8 @@ const moduleViews: { [Name in ViewName]?: LoadableView<Name> } = {
   News: loadable(() => import('../../modules/news/News')),
   Boards: loadable(() => import('../../modules/boards/Boards')),
   Chat: loadable(() => import('../../modules/chat/Chat')),
+  Tickets: loadable(() => import('../../modules/tickets/Tickets')),
+  Reports: loadable(() => import('../../modules/reports/Reports')),
 };
 
 /** The views the frame shows as soon as it appears: the notices in the top bar and the Dashboard's infrastructure panel. */
