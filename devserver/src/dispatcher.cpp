@@ -25,6 +25,7 @@ ApiResponse injected(const Fault& fault) {
     case Fault::Kind::hang:
       return ApiResponse::error(http::status::gateway_timeout, "Injected delay (test control).");
     case Fault::Kind::status:
+    case Fault::Kind::drop:  // closed unanswered by the caller; this only goes to the log
       break;
   }
   auto response = ApiResponse::error(static_cast<http::status>(fault.status), "Injected failure (test control).");
@@ -44,12 +45,16 @@ bool host_may_call(const Services& services, std::string_view host) {
   return !host.empty() && is_loopback_address(std::string(host));
 }
 
-ApiResponse route(Services& services, const ApiRequest& request, std::chrono::milliseconds& delay) {
+ApiResponse route(Services& services, const ApiRequest& request, Outcome& outcome) {
   if (!host_may_call(services, request.host)) {
     return ApiResponse::error(http::status::forbidden, "This host name may not call the devserver.");
   }
   if (request.has_origin && !services.cors.allows(request.origin)) {
     return ApiResponse::error(http::status::forbidden, "This origin may not call the devserver.");
+  }
+  if (const auto rest = under(request.path, rest_base); rest && services.test_control.down_for(*rest)) {
+    outcome.drop = true;
+    return ApiResponse::no_content();
   }
   if (request.method == http::verb::options) {
     auto response = ApiResponse::no_content();
@@ -59,7 +64,8 @@ ApiResponse route(Services& services, const ApiRequest& request, std::chrono::mi
   }
   if (auto rest = under(request.path, rest_base)) {
     if (auto fault = services.test_control.take_fault(request.method, *rest)) {
-      if (fault->kind == Fault::Kind::hang) delay = std::chrono::milliseconds(fault->delay_ms);
+      if (fault->kind == Fault::Kind::hang) outcome.delay = std::chrono::milliseconds(fault->delay_ms);
+      outcome.drop = fault->kind == Fault::Kind::drop;
       return injected(*fault);
     }
     return services.router.handle(request, *rest, services);
@@ -84,9 +90,10 @@ ApiResponse finish(Services& services, const ApiRequest& request, ApiResponse re
 
 Outcome dispatch(Services& services, const ApiRequest& request) {
   Outcome outcome;
-  outcome.response = finish(services, request, route(services, request, outcome.delay));
+  outcome.response = finish(services, request, route(services, request, outcome));
   const bool test_call = under(request.path, test_base).has_value();
-  if (!test_call) log_request(services, request, static_cast<unsigned>(outcome.response.status));
+  // A dropped call is logged with status 0: it got no answer.
+  if (!test_call) log_request(services, request, outcome.drop ? 0 : static_cast<unsigned>(outcome.response.status));
   return outcome;
 }
 

@@ -95,6 +95,7 @@ void HttpSession::on_body(beast::error_code ec, std::size_t) {
   if (beast::websocket::is_upgrade(parser_->get())) return upgrade();
   request_.body = std::move(parser_->get().body());
   Outcome outcome = dispatch(services_, request_);
+  if (outcome.drop) return drop();
   if (outcome.delay.count() > 0) {
     stream_.expires_never();
     delay_.expires_after(outcome.delay);
@@ -114,6 +115,10 @@ void HttpSession::refuse_too_large() {
 }
 
 void HttpSession::upgrade() {
+  if (services_.test_control.down_for(request_.path)) {
+    log_request(services_, request_, 0);
+    return drop();
+  }
   if (request_.path != "/ws") {
     log_request(services_, request_, 404);
     return write(finish(services_, request_, ApiResponse::error(http::status::not_found, "There is no such resource.")),
@@ -151,6 +156,12 @@ void HttpSession::on_write(bool close, beast::error_code ec, std::size_t) {
   if (ec) return;
   if (close) return linger();
   read_header();
+}
+
+void HttpSession::drop() {
+  beast::error_code ignored;
+  stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+  stream_.socket().close(ignored);
 }
 
 void HttpSession::linger() {

@@ -36,6 +36,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   // moment, so that the answer is not lost to a reset.
   void linger();
   void on_linger(boost::beast::error_code ec, std::size_t);
+  // Closes the connection without an answer.
+  void drop();
 
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
