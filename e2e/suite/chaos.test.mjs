@@ -1,8 +1,10 @@
 // The chaos run: every page of chaos-pages.mjs in turn while 30 % of the
 // calls fail in every way the devserver can fail them (500/502/503, hangs past
 // every time limit, bodies that are not JSON, dropped connections) and the
-// backend goes down and comes back. No uncaught error may reach the page's
-// console; once the faults stop every page shows live data again within its
+// backend goes down and comes back, on both engines. No uncaught error may
+// reach the page (its own error events; in Chromium also its console log,
+// where the browser's lines for failed requests are expected and counted
+// apart); once the faults stop every page shows live data again within its
 // poll interval plus its time limit; sign-out leaves no timer, socket or call.
 //
 // In `make test` each page gets a short window; E2E_CHAOS_MINUTES=10 (or
@@ -189,5 +191,5 @@ t.scenario(
     }
     assert.deepEqual(report.afterSignOut, { timers: signedOut, webSockets: 0, calls: [] }, 'nothing left running after sign-out');
   },
-  { engines: ['chromium'], timeoutMs: WINDOW_MS * CHAOS_PAGES.length + CHAOS_PAGES.length * 45_000 + 60_000 },
+  { timeoutMs: WINDOW_MS * CHAOS_PAGES.length + CHAOS_PAGES.length * 45_000 + 60_000 },
 );
