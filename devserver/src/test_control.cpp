@@ -161,6 +161,7 @@ Fault parse_fault(const BodyReader& body) {
 }
 
 constexpr std::size_t max_spared_paths = 20;
+constexpr std::string_view spare_refused = "spare must be a list of at most 20 paths that begin with \"/\".";
 
 // The optional "spare" member: REST paths, each beginning with "/".
 std::vector<std::string> spared_paths(const json& body) {
@@ -168,11 +169,11 @@ std::vector<std::string> spared_paths(const json& body) {
   const auto member = body.find("spare");
   if (member == body.end() || member->is_null()) return paths;
   if (!member->is_array() || member->size() > max_spared_paths) {
-    bad_request("spare must be a list of at most 20 paths that begin with \"/\".");
+    bad_request(std::string(spare_refused));
   }
   for (const auto& path : *member) {
     if (!path.is_string() || path.get<std::string>().rfind('/', 0) != 0 || path.get<std::string>().size() > 2000) {
-      bad_request("spare must be a list of at most 20 paths that begin with \"/\".");
+      bad_request(std::string(spare_refused));
     }
     paths.push_back(rest_path_of(path.get<std::string>()));
   }
