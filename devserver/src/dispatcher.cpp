@@ -27,6 +27,7 @@ ApiResponse injected(const Fault& fault) {
     case Fault::Kind::answer:
       return ApiResponse::of(fault.answer);
     case Fault::Kind::status:
+    case Fault::Kind::drop:  // closed unanswered by the caller; this only goes to the log
       break;
   }
   auto response = ApiResponse::error(static_cast<http::status>(fault.status), "Injected failure (test control).");
@@ -34,12 +35,16 @@ ApiResponse injected(const Fault& fault) {
   return response;
 }
 
-ApiResponse route(Services& services, const ApiRequest& request, std::chrono::milliseconds& delay) {
+ApiResponse route(Services& services, const ApiRequest& request, Outcome& outcome) {
   if (!host_may_call(services, request.host)) {
     return ApiResponse::error(http::status::forbidden, "This host name may not call the devserver.");
   }
   if (request.has_origin && !services.cors.allows(request.origin)) {
     return ApiResponse::error(http::status::forbidden, "This origin may not call the devserver.");
+  }
+  if (const auto rest = under(request.path, rest_base); rest && services.test_control.down_for(*rest)) {
+    outcome.drop = true;
+    return ApiResponse::no_content();
   }
   if (request.method == http::verb::options) {
     auto response = ApiResponse::no_content();
@@ -49,7 +54,8 @@ ApiResponse route(Services& services, const ApiRequest& request, std::chrono::mi
   }
   if (auto rest = under(request.path, rest_base)) {
     if (auto fault = services.test_control.take_fault(request.method, *rest)) {
-      if (fault->kind == Fault::Kind::hang) delay = std::chrono::milliseconds(fault->delay_ms);
+      if (fault->kind == Fault::Kind::hang) outcome.delay = std::chrono::milliseconds(fault->delay_ms);
+      outcome.drop = fault->kind == Fault::Kind::drop;
       return injected(*fault);
     }
     return services.router.handle(request, *rest, services);
@@ -84,10 +90,13 @@ ApiResponse finish(Services& services, const ApiRequest& request, ApiResponse re
 
 Outcome dispatch(Services& services, const ApiRequest& request) {
   Outcome outcome;
-  outcome.response = finish(services, request, route(services, request, outcome.delay));
+  outcome.response = finish(services, request, route(services, request, outcome));
   const bool test_call = under(request.path, test_base).has_value();
-  // An answer that waits for slow work is logged when it is made (complete()).
-  if (!test_call && !outcome.response.slow_work) log_request(services, request, static_cast<unsigned>(outcome.response.status));
+  // An answer that waits for slow work is logged when it is made (complete());
+  // a dropped call with status 0: it got no answer.
+  if (!test_call && !outcome.response.slow_work) {
+    log_request(services, request, outcome.drop ? 0 : static_cast<unsigned>(outcome.response.status));
+  }
   return outcome;
 }
 

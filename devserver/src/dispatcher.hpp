@@ -9,10 +9,12 @@ namespace tessaron {
 
 struct Services;
 
-// The answer to one request, and how long to hold it back (injected hangs).
+// The answer to one request, how long to hold it back (injected hangs), or
+// that the connection is closed without one (injected drops, a backend down).
 struct Outcome {
   ApiResponse response;
   std::chrono::milliseconds delay{0};
+  bool drop = false;
 };
 
 // Everything between the wire and the routes: the origin check and CORS, the

@@ -96,6 +96,7 @@ void HttpSession::on_body(beast::error_code ec, std::size_t) {
   if (beast::websocket::is_upgrade(parser_->get())) return upgrade();
   request_.body = std::move(parser_->get().body());
   Outcome outcome = dispatch(services_, request_);
+  if (outcome.drop) return drop();
   if (outcome.response.slow_work) return answer_after(std::move(outcome.response.slow_work));
   if (outcome.delay.count() > 0) {
     stream_.expires_never();
@@ -136,6 +137,10 @@ void HttpSession::upgrade() {
     log_request(services_, request_, static_cast<unsigned>(status));
     write(finish(services_, request_, ApiResponse::error(status, std::move(sentence))), true);
   };
+  if (services_.test_control.down_for(request_.path)) {
+    log_request(services_, request_, 0);
+    return drop();
+  }
   if (request_.path != "/ws") return refuse(http::status::not_found, "There is no such resource.");
   if (!host_may_call(services_, request_.host)) {
     return refuse(http::status::forbidden, "This host name may not call the devserver.");
@@ -169,6 +174,12 @@ void HttpSession::on_write(bool close, beast::error_code ec, std::size_t) {
   if (ec) return;
   if (close) return linger();
   read_header();
+}
+
+void HttpSession::drop() {
+  beast::error_code ignored;
+  stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+  stream_.socket().close(ignored);
 }
 
 void HttpSession::linger() {

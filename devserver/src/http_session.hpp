@@ -39,6 +39,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   // moment, so that the answer is not lost to a reset.
   void linger();
   void on_linger(boost::beast::error_code ec, std::size_t);
+  // Closes the connection without an answer.
+  void drop();
 
   ConnectionSlot slot_;
   boost::beast::tcp_stream stream_;

@@ -1,5 +1,6 @@
 #include "test_control.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "body.hpp"
@@ -8,6 +9,13 @@
 #include "time_text.hpp"
 
 namespace tessaron {
+namespace {
+
+bool contains(const std::vector<std::string>& paths, std::string_view path) {
+  return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
+
+}  // namespace
 
 namespace {
 
@@ -30,6 +38,10 @@ void TestControl::add_fault(Fault fault) {
 void TestControl::clear_faults() {
   std::lock_guard lock(mutex_);
   faults_.clear();
+  chaos_ = {};
+  chaos_counts_ = {};
+  down_ = false;
+  down_spared_.clear();
 }
 
 std::optional<Fault> TestControl::take_fault(http::verb method, std::string_view rest_path) {
@@ -41,7 +53,66 @@ std::optional<Fault> TestControl::take_fault(http::verb method, std::string_view
     if (--it->remaining <= 0) faults_.erase(it);
     return taken;
   }
-  return std::nullopt;
+  if (chaos_.percent == 0 || contains(chaos_.spared, rest_path)) return std::nullopt;
+  ++chaos_counts_.calls;
+  if (std::uniform_int_distribution<int>(0, 99)(chaos_random_) >= chaos_.percent) return std::nullopt;
+  // Every way a call can fail, equally often; the failing statuses among them in turn.
+  static constexpr std::array<unsigned, 3> statuses = {500, 502, 503};
+  Fault drawn;
+  drawn.path = rest_path;
+  drawn.delay_ms = chaos_.delay_ms;
+  switch (std::uniform_int_distribution<int>(0, 3)(chaos_random_)) {
+    case 0:
+      drawn.kind = Fault::Kind::status;
+      drawn.status = statuses[static_cast<std::size_t>(chaos_counts_.status++ % statuses.size())];
+      break;
+    case 1:
+      drawn.kind = Fault::Kind::hang;
+      ++chaos_counts_.hang;
+      break;
+    case 2:
+      drawn.kind = Fault::Kind::bad_json;
+      ++chaos_counts_.bad_json;
+      break;
+    default:
+      drawn.kind = Fault::Kind::drop;
+      ++chaos_counts_.drop;
+  }
+  return drawn;
+}
+
+void TestControl::start_chaos(Chaos chaos) {
+  std::lock_guard lock(mutex_);
+  chaos_ = chaos;
+  chaos_counts_ = {};
+  chaos_random_.seed(chaos.seed);
+}
+
+Chaos TestControl::chaos() const {
+  std::lock_guard lock(mutex_);
+  return chaos_;
+}
+
+ChaosCounts TestControl::chaos_counts() const {
+  std::lock_guard lock(mutex_);
+  return chaos_counts_;
+}
+
+void TestControl::go_down(std::vector<std::string> spared) {
+  std::lock_guard lock(mutex_);
+  down_ = true;
+  down_spared_ = std::move(spared);
+}
+
+void TestControl::come_up() {
+  std::lock_guard lock(mutex_);
+  down_ = false;
+  down_spared_.clear();
+}
+
+bool TestControl::down_for(std::string_view path) const {
+  std::lock_guard lock(mutex_);
+  return down_ && !contains(down_spared_, path);
 }
 
 void TestControl::log(LoggedRequest entry) {
@@ -81,7 +152,7 @@ std::string rest_path_of(std::string path) {
 constexpr std::int64_t max_clock_advance_ms = 100LL * 366 * 24 * 3'600'000;
 
 constexpr std::array<std::string_view, 3> fault_methods = {"GET", "POST", "DELETE"};
-constexpr std::array<std::string_view, 4> fault_modes = {"status", "hang", "bad-json", "answer"};
+constexpr std::array<std::string_view, 5> fault_modes = {"status", "hang", "bad-json", "answer", "drop"};
 
 constexpr std::string_view fault_path_missing = "A fault needs a path that begins with \"/\", for example \"/health\".";
 
@@ -104,11 +175,53 @@ Fault parse_fault(const json& sent) {
     const auto answer = sent.find("body");
     if (answer == sent.end() || !answer->is_object()) bad_request("An answer fault needs its body, a JSON object.");
     fault.answer = *answer;
-  } else {
+  } else if (mode == "bad-json") {
     fault.kind = Fault::Kind::bad_json;
+  } else {
+    fault.kind = Fault::Kind::drop;
   }
   fault.remaining = static_cast<int>(body.optional_whole_number("count", 1, 100'000).value_or(1));
   return fault;
+}
+
+constexpr std::size_t max_spared_paths = 20;
+constexpr std::string_view spare_refused = "spare must be a list of at most 20 paths that begin with \"/\".";
+
+// The optional "spare" member: REST paths, each beginning with "/".
+std::vector<std::string> spared_paths(const json& body) {
+  std::vector<std::string> paths;
+  const auto member = body.find("spare");
+  if (member == body.end() || member->is_null()) return paths;
+  if (!member->is_array() || member->size() > max_spared_paths) {
+    bad_request(std::string(spare_refused));
+  }
+  for (const auto& path : *member) {
+    if (!path.is_string() || path.get<std::string>().rfind('/', 0) != 0 || path.get<std::string>().size() > 2000) {
+      bad_request(std::string(spare_refused));
+    }
+    paths.push_back(rest_path_of(path.get<std::string>()));
+  }
+  return paths;
+}
+
+Chaos parse_chaos(const json& request) {
+  const BodyReader body(request);
+  Chaos chaos;
+  chaos.spared = spared_paths(request);
+  chaos.percent = static_cast<int>(body.whole_number("percent", 0, 100));
+  chaos.seed = static_cast<std::uint64_t>(body.optional_whole_number("seed", 0, 1LL << 53).value_or(1));
+  chaos.delay_ms = body.optional_whole_number("delayMs", 0, 600'000).value_or(60'000);
+  return chaos;
+}
+
+json chaos_answer(const TestControl& control) {
+  const auto chaos = control.chaos();
+  const auto counts = control.chaos_counts();
+  return {{"percent", chaos.percent},
+          {"seed", chaos.seed},
+          {"calls", counts.calls},
+          {"failed", counts.status + counts.hang + counts.bad_json + counts.drop},
+          {"byKind", {{"status", counts.status}, {"hang", counts.hang}, {"bad-json", counts.bad_json}, {"drop", counts.drop}}}};
 }
 
 json request_entry(const LoggedRequest& entry) {
@@ -132,6 +245,22 @@ void register_test_control_routes(Router& router) {
               }});
   router.add({http::verb::delete_, "/faults", open, [](RequestContext& ctx) {
                 ctx.services.test_control.clear_faults();
+                return ApiResponse::no_content();
+              }});
+  router.add({http::verb::post, "/chaos", open, [](RequestContext& ctx) {
+                ctx.services.test_control.start_chaos(parse_chaos(ctx.body()));
+                return ApiResponse::no_content();
+              }});
+  router.add({http::verb::get, "/chaos", open,
+              [](RequestContext& ctx) { return ApiResponse::of(chaos_answer(ctx.services.test_control)); }});
+  router.add({http::verb::post, "/down", open, [](RequestContext& ctx) {
+                ctx.services.test_control.go_down(ctx.request.body.empty() ? std::vector<std::string>{}
+                                                                            : spared_paths(ctx.body()));
+                ctx.services.hub.close_all(boost::beast::websocket::close_code::going_away);
+                return ApiResponse::no_content();
+              }});
+  router.add({http::verb::post, "/up", open, [](RequestContext& ctx) {
+                ctx.services.test_control.come_up();
                 return ApiResponse::no_content();
               }});
   router.add({http::verb::post, "/websockets/drop", open, [](RequestContext& ctx) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -78,6 +79,79 @@ TEST(TestControl, AHungCallDoesNotHoldUpOthers) {
   EXPECT_EQ(hung_status, 504u);
 }
 
+// One raw GET of a REST path: its status, or 0 when the connection closed unanswered.
+unsigned raw_status(TestServer& server, const std::string& path) {
+  const auto answer = send_raw(server.port(), "GET /api/v1" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  return answer ? answer->status : 0;
+}
+
+TEST(TestControl, DropsTheConnectionUnanswered) {
+  TestServer server;
+  control(server, verb::post, "/faults", json{{"path", "/health"}, {"mode", "drop"}});
+  EXPECT_EQ(raw_status(server, "/health"), 0u);
+  EXPECT_EQ(raw_status(server, "/health"), 200u);
+  const auto log = control(server, verb::get, "/requests").body_json()["requests"];
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0]["status"], 0) << "logged as unanswered";
+}
+
+// The outcome of 400 calls of /health under a chaos of `percent` with `seed`, hangs answered at once.
+std::vector<unsigned> chaos_outcomes(TestServer& server, int percent, int seed) {
+  control(server, verb::post, "/chaos", json{{"percent", percent}, {"seed", seed}, {"delayMs", 0}});
+  std::vector<unsigned> outcomes;
+  for (int i = 0; i < 400; ++i) outcomes.push_back(raw_status(server, "/health"));
+  return outcomes;
+}
+
+TEST(TestControl, ChaosFailsItsShareOfCallsInEveryWayAndRepeatsWithItsSeed) {
+  TestServer server;
+  const auto outcomes = chaos_outcomes(server, 30, 7);
+  const auto counts = control(server, verb::get, "/chaos").body_json();
+  EXPECT_EQ(counts["calls"], 400);
+  const auto failed = counts["failed"].get<int>();
+  EXPECT_GT(failed, 80) << counts;
+  EXPECT_LT(failed, 160) << counts;
+  EXPECT_EQ(std::count_if(outcomes.begin(), outcomes.end(), [](unsigned s) { return s != 200; }),
+            failed - counts["byKind"]["bad-json"].get<int>())
+      << "every failure but the unreadable bodies shows in the status";
+  for (const unsigned seen : {0u, 500u, 502u, 503u, 504u}) {
+    EXPECT_NE(std::find(outcomes.begin(), outcomes.end(), seen), outcomes.end()) << seen;
+  }
+  EXPECT_EQ(chaos_outcomes(server, 30, 7), outcomes) << "the same seed, the same run";
+  EXPECT_NE(chaos_outcomes(server, 30, 8), outcomes);
+
+  control(server, verb::post, "/chaos", json{{"percent", 0}});
+  EXPECT_EQ(chaos_outcomes(server, 0, 7), std::vector<unsigned>(400, 200u));
+  const auto token = server.login("admin");
+  control(server, verb::post, "/chaos", json{{"percent", 100}, {"spare", {"/api/v1/staff/access"}}});
+  EXPECT_EQ(server.get("/staff/access", token).status, 200u) << "a spared path";
+  EXPECT_EQ(control(server, verb::delete_, "/faults").status, 204u);
+  EXPECT_EQ(server.get("/health").status, 200u) << "clearing the faults ends the chaos";
+}
+
+TEST(TestControl, ABackendDownDropsEveryCallAndSocketUntilItIsUp) {
+  TestServer server;
+  EXPECT_EQ(control(server, verb::post, "/down").status, 204u);
+  EXPECT_EQ(raw_status(server, "/health"), 0u);
+  EXPECT_FALSE(send_raw(server.port(),
+                        "OPTIONS /api/v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: tessaron://localhost\r\n"
+                        "Access-Control-Request-Method: GET\r\n\r\n"))
+      << "no preflight answered either";
+  EXPECT_FALSE(send_raw(server.port(),
+                        "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: tessaron://localhost\r\nConnection: Upgrade\r\n"
+                        "Upgrade: websocket\r\nSec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n"))
+      << "no WebSocket opened";
+  EXPECT_EQ(control(server, verb::get, "/clock").status, 200u) << "the controls still answer";
+  EXPECT_EQ(control(server, verb::post, "/up").status, 204u);
+  EXPECT_EQ(server.get("/health").status, 200u);
+
+  control(server, verb::post, "/down", json{{"spare", {"/staff/access"}}});
+  EXPECT_EQ(raw_status(server, "/health"), 0u);
+  EXPECT_EQ(raw_status(server, "/staff/access"), 401u) << "a spared path is answered";
+  control(server, verb::delete_, "/faults");
+  EXPECT_EQ(raw_status(server, "/health"), 200u) << "clearing the faults brings it up";
+}
+
 TEST(TestControl, RefusesMalformedFaults) {
   TestServer server;
   for (const auto& body : {json{{"status", 500}}, json{{"path", "health"}}, json{{"path", "/x"}, {"status", 99}},
@@ -88,6 +162,11 @@ TEST(TestControl, RefusesMalformedFaults) {
     const auto result = control(server, verb::post, "/faults", body);
     EXPECT_EQ(result.status, 400u) << body;
     EXPECT_FALSE(result.error().empty());
+  }
+  for (const auto& body : {json::object(), json{{"percent", 101}}, json{{"percent", -1}}, json{{"percent", 30}, {"seed", -1}},
+                           json{{"percent", 30}, {"delayMs", 600'001}}, json{{"percent", 30}, {"spare", "/health"}},
+                           json{{"percent", 30}, {"spare", {"health"}}}}) {
+    EXPECT_EQ(control(server, verb::post, "/chaos", body).status, 400u) << body;
   }
 }
 

@@ -4,7 +4,7 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { Builder, chrome } from './selenium.mjs';
+import { Builder, chrome, webdriver } from './selenium.mjs';
 
 /** Resolves to `{ driver, quit() }`; the window has the shell's size. */
 export async function startChromium({ binary = '/usr/bin/chromium', chromedriver = '/usr/bin/chromedriver' } = {}) {
@@ -24,6 +24,10 @@ export async function startChromium({ binary = '/usr/bin/chromium', chromedriver
   if (process.env.E2E_DOWNLOAD_DIR) {
     options.setUserPreferences({ 'download.default_directory': process.env.E2E_DOWNLOAD_DIR, 'download.prompt_for_download': false });
   }
+  // The page's console, for `driver.manage().logs().get('browser')`.
+  const logs = new webdriver.logging.Preferences();
+  logs.setLevel(webdriver.logging.Type.BROWSER, webdriver.logging.Level.ALL);
+  options.setLoggingPrefs(logs);
   // Chromium's sandbox cannot start as root (CI containers); elsewhere keep it.
   if (process.getuid?.() === 0) options.addArguments('--no-sandbox');
   const service = new chrome.ServiceBuilder(chromedriver);

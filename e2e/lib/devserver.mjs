@@ -173,6 +173,35 @@ export class Backend {
     return this.#fault(path, 'answer', { times, method, body });
   }
 
+  /** The next calls of `path` have their connection closed unanswered. */
+  dropNext(path, { times = 1, method } = {}) {
+    return this.#fault(path, 'drop', { times, method });
+  }
+
+  /**
+   * From now on `percent` of all REST calls but those of `spare` fail, drawn
+   * from `seed`, in every way: 500/502/503, hangs of `delayMs`, bodies that
+   * are not JSON, dropped connections. Counts start at zero.
+   */
+  startChaos({ percent, seed = 1, delayMs = 60_000, spare = [] }) {
+    return this.#control('/chaos', { method: 'POST', body: { percent, seed, delayMs, spare } });
+  }
+
+  /** What the chaos did since it started: `{ calls, failed, byKind: { status, hang, 'bad-json', drop } }`. */
+  chaosCounts() {
+    return this.#control('/chaos');
+  }
+
+  /** Every REST call and WebSocket but those of `spare` closed unanswered, until `up()`. */
+  down({ spare = [] } = {}) {
+    return this.#control('/down', { method: 'POST', body: { spare } });
+  }
+
+  up() {
+    return this.#control('/up', { method: 'POST' });
+  }
+
+  /** Ends every fault, the chaos and a backend down. */
   clearFaults() {
     return this.#control('/faults', { method: 'DELETE' });
   }
@@ -195,6 +224,11 @@ export class Backend {
   /** A simulator's own control on instance `key`: `{ action: 'burst', lines }`, `{ action: 'crash' }` or `{ action: 'slow-start', ms }`. */
   controlGameServer(key, body) {
     return this.#control(`/game-servers/${encodeURIComponent(key)}`, { method: 'POST', body });
+  }
+
+  /** The WebSockets open now. */
+  async openWebSockets() {
+    return (await this.#control('/websockets')).open;
   }
 
   /** The account's sign-in sessions: `[{ id, device_name, created_at, revoked, expires_at }]`. */

@@ -7,7 +7,8 @@
 //
 //   E2E_ENGINE=chromium E2E_DEVSERVER_PORT=18788 TESSARON_DEVSERVER=... TESSARON_DIST_E2E=... node e2e/suite/run.mjs
 //   E2E_ENGINE=webkit E2E_DEVSERVER_PORT=18787 TESSARON_DEVSERVER=... TESSARON_AUTOMATION_SHELL=... node e2e/suite/run.mjs
-// Further arguments are passed to `node --test` (e.g. --test-name-pattern=notices).
+// Further arguments are passed to `node --test` (e.g. --test-name-pattern=notices);
+// E2E_ONLY=chaos.test.mjs runs that one file.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -70,8 +71,9 @@ async function main() {
   env.TESSARON_DOWNLOAD_DIR = env.E2E_DOWNLOAD_DIR;
   cleanups.push(async () => rmSync(env.E2E_DOWNLOAD_DIR, { recursive: true, force: true }));
 
+  const only = process.env.E2E_ONLY;
   const files = readdirSync(here)
-    .filter((name) => name.endsWith('.test.mjs'))
+    .filter((name) => name.endsWith('.test.mjs') && (!only || name === only))
     .sort()
     .map((name) => join(here, name));
   const child = spawn(

@@ -19,7 +19,7 @@ if(TARGET tessaron-automation AND TARGET tessaron-devserver AND TARGET page-e2e)
         "${TESSARON_NODE}" "${e2e_suite}/run.mjs")
     set_tests_properties(e2e_${engine} PROPERTIES
       RESOURCE_LOCK tessaron_e2e_port_${engine}
-      TIMEOUT 900
+      TIMEOUT 2400
       LABELS e2e)
   endforeach()
 else()
