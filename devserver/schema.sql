@@ -297,3 +297,58 @@ CREATE TABLE case_audit (
   created_at INTEGER NOT NULL
 );
 CREATE INDEX case_audit_by_case ON case_audit(kind, case_id, id);
+
+-- migration: 7
+-- Recruitment: the open positions with their application forms, and the
+-- players' applications as the staff review them. An application keeps the
+-- questions' labels with its answers, so a form edited later leaves it whole.
+CREATE TABLE recruitment_positions (
+  seq         INTEGER PRIMARY KEY,  -- the order the view lists them
+  id          TEXT NOT NULL UNIQUE,
+  title       TEXT NOT NULL,
+  description TEXT NOT NULL,
+  open        INTEGER NOT NULL CHECK (open IN (0, 1)),
+  updated_at  INTEGER NOT NULL
+);
+
+CREATE TABLE recruitment_questions (
+  position_seq INTEGER NOT NULL REFERENCES recruitment_positions(seq) ON DELETE CASCADE,
+  place        INTEGER NOT NULL,  -- form order, from 0
+  id           TEXT NOT NULL,
+  label        TEXT NOT NULL,
+  kind         TEXT NOT NULL CHECK (kind IN ('text', 'long', 'number', 'choice', 'boolean')),
+  required     INTEGER NOT NULL CHECK (required IN (0, 1)),
+  options      TEXT NOT NULL,  -- for a choice: one option a line
+  PRIMARY KEY (position_seq, place)
+);
+
+CREATE TABLE recruitment_applications (
+  seq          INTEGER PRIMARY KEY,
+  id           TEXT NOT NULL UNIQUE,
+  position_seq INTEGER NOT NULL REFERENCES recruitment_positions(seq),
+  player       TEXT NOT NULL,
+  status       TEXT NOT NULL CHECK (status IN ('Submitted', 'Under review', 'Interview', 'Decision pending',
+                                               'Accepted', 'Rejected')),
+  rating       INTEGER NOT NULL CHECK (rating BETWEEN 0 AND 5),
+  submitted_at INTEGER NOT NULL
+);
+
+CREATE TABLE recruitment_answers (
+  application_seq INTEGER NOT NULL REFERENCES recruitment_applications(seq) ON DELETE CASCADE,
+  place           INTEGER NOT NULL,
+  label           TEXT NOT NULL,
+  value           TEXT NOT NULL,  -- empty when not answered
+  PRIMARY KEY (application_seq, place)
+);
+
+-- Internal notes (`kind` 'note'), the conversation with the applicant
+-- ('message') and the server's audit lines ('audit'), each in the order written.
+CREATE TABLE recruitment_entries (
+  id              INTEGER PRIMARY KEY,
+  application_seq INTEGER NOT NULL REFERENCES recruitment_applications(seq) ON DELETE CASCADE,
+  kind            TEXT NOT NULL CHECK (kind IN ('note', 'message', 'audit')),
+  author          TEXT NOT NULL,
+  text            TEXT NOT NULL,
+  created_at      INTEGER NOT NULL
+);
+CREATE INDEX recruitment_entries_by_application ON recruitment_entries(application_seq, kind, id);

@@ -15,6 +15,7 @@ const modulePrefixes: Record<string, string[]> = {
   communication: ['com-'],
   infrastructure: ['infra'],
   news: ['news-'],
+  recruitment: ['rec-'],
   releases: ['rel-'],
   reports: ['rp-'],
   tickets: ['tk-'],

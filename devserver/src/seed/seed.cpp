@@ -19,7 +19,8 @@ namespace tessaron {
   STEP(tickets_and_reports)  \
   STEP(game_servers)         \
   STEP(boards)               \
-  STEP(chat)
+  STEP(chat)                 \
+  STEP(recruitment)
 
 #define TESSARON_DECLARE_SEED(name) void seed_##name(SeedContext& seed);
 TESSARON_SEEDS(TESSARON_DECLARE_SEED)
