@@ -17,6 +17,7 @@ const modulePrefixes: Record<string, string[]> = {
   news: ['news-'],
   releases: ['rel-'],
   reports: ['rp-'],
+  security: ['security-'],
   tickets: ['tk-'],
 };
 

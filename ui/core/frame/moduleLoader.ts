@@ -82,6 +82,7 @@ const moduleViews: { [Name in ViewName]?: LoadableView<Name> } = {
   Chat: loadable(() => import('../../modules/chat/Chat')),
   Tickets: loadable(() => import('../../modules/tickets/Tickets')),
   Reports: loadable(() => import('../../modules/reports/Reports')),
+  Security: loadable(() => import('../../modules/security/Security')),
 };
 
 /** The views the frame shows as soon as it appears: the notices in the top bar and the Dashboard's infrastructure panel. */
