@@ -297,3 +297,15 @@ CREATE TABLE case_audit (
   created_at INTEGER NOT NULL
 );
 CREATE INDEX case_audit_by_case ON case_audit(kind, case_id, id);
+
+-- migration: 7
+-- The administrative audit trail: one row for every change a signed-in
+-- account made through any route. `account_id` becomes NULL when that
+-- account is deleted, so the entry stays with an unknown actor.
+CREATE TABLE staff_audit (
+  id         INTEGER PRIMARY KEY,
+  account_id TEXT REFERENCES accounts(id) ON DELETE SET NULL,
+  action     TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX staff_audit_by_time ON staff_audit(created_at, id);

@@ -23,7 +23,8 @@ namespace tessaron {
   RESOURCE(news)                     \
   RESOURCE(boards)                   \
   RESOURCE(tickets)                  \
-  RESOURCE(reports)
+  RESOURCE(reports)                  \
+  RESOURCE(staff_accounts)
 
 #define TESSARON_DECLARE_RESOURCE(name) void register_##name(Router& router);
 TESSARON_RESOURCES(TESSARON_DECLARE_RESOURCE)
