@@ -15,10 +15,10 @@ export default function Security(_: { staff: true }) {
   const [state, setState] = useState<SecurityState>(UNAVAILABLE);
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
-  // Answers that come after the panel has gone are dropped; among the others the last to arrive wins.
+  // The reads are not aborted: an answer that comes after the panel has gone
+  // is dropped, and among the others the last to arrive wins.
   const shown = useRef(true);
 
-  // The timed reads are not aborted when the token changes or the panel goes: their late answers are dropped here.
   const read = async () => {
     try {
       const next = await loadSecurity(token);
