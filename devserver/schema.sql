@@ -352,3 +352,15 @@ CREATE TABLE recruitment_entries (
   created_at      INTEGER NOT NULL
 );
 CREATE INDEX recruitment_entries_by_application ON recruitment_entries(application_seq, kind, id);
+
+-- migration: 8
+-- The administrative audit trail: one row for every change a signed-in
+-- account made through any route. `account_id` becomes NULL when that
+-- account is deleted, so the entry stays with an unknown actor.
+CREATE TABLE staff_audit (
+  id         INTEGER PRIMARY KEY,
+  account_id TEXT REFERENCES accounts(id) ON DELETE SET NULL,
+  action     TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX staff_audit_by_time ON staff_audit(created_at, id);

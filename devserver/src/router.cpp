@@ -70,6 +70,20 @@ std::vector<const Route*> by_content_type(const std::vector<const Route*>& route
   return named.empty() ? unnamed : named;
 }
 
+// One entry of the audit trail for a change a signed-in account made: the
+// method, the path and the body's action. Refusals change nothing and are not
+// written; a route that raised an error has already left through its throw.
+void record_change(Services& services, const Caller& caller, const ApiRequest& request, std::string_view path,
+                   const std::string& action, const ApiResponse& response) {
+  if (static_cast<unsigned>(response.status) >= 300) return;
+  std::string text = std::string(http::to_string(request.method)) + " " + std::string(path);
+  if (!action.empty()) text += " (" + action + ")";
+  services.db
+      .query("INSERT INTO staff_audit (account_id, action, created_at) VALUES (?, ?, ?)", caller.account_id, text,
+             services.clock.now_ms())
+      .run();
+}
+
 }  // namespace
 
 RequestContext::RequestContext(const ApiRequest& request, Services& services, const Caller* caller,
@@ -238,7 +252,9 @@ ApiResponse Router::dispatch(const ApiRequest& request, std::string_view path, S
   if (!require.permission.empty() && !caller->can(require.permission)) {
     forbidden("This needs the permission " + require.permission + ".");
   }
-  return chosen->handler(context);
+  auto response = chosen->handler(context);
+  if (request.method != http::verb::get) record_change(services, *caller, request, path, chosen->action, response);
+  return response;
 }
 
 }  // namespace tessaron

@@ -18,12 +18,15 @@ const modulePrefixes: Record<string, string[]> = {
   recruitment: ['rec-'],
   releases: ['rel-'],
   reports: ['rp-'],
+  security: ['security-'],
+  staff: ['staff-'],
   tickets: ['tk-'],
 };
 
 /** State classes a module adds to its own elements, styled only together with an own class. */
 const stateClasses: Record<string, string[]> = {
   chat: ['own', 'deleted', 'highlighted', 'clickable', 'live', 'loading', 'offline', 'primary'],
+  staff: ['active'],
 };
 
 /** The theme's general classes that module views may reuse inside their own elements. */

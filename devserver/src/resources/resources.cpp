@@ -24,7 +24,8 @@ namespace tessaron {
   RESOURCE(boards)                   \
   RESOURCE(tickets)                  \
   RESOURCE(reports)                  \
-  RESOURCE(recruitment)
+  RESOURCE(recruitment)              \
+  RESOURCE(staff_accounts)
 
 #define TESSARON_DECLARE_RESOURCE(name) void register_##name(Router& router);
 TESSARON_RESOURCES(TESSARON_DECLARE_RESOURCE)

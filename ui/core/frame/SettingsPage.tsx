@@ -11,8 +11,9 @@ export function SettingsPage({ connection }: { connection: ConnectionState }) {
     ['Backend connection', CONNECTION_LABELS[connection]],
     ['Environment', 'Development'],
   ];
+  // The page scrolls as a whole once the security panel is long; it takes the focus so keys can scroll it.
   return (
-    <section class="panel settings-panel">
+    <section class="panel settings-panel" tabIndex={0} aria-label="Settings">
       <LazyView name="Security" inputs={{ staff: true }} loading="line" />
       <h2>Application information</h2>
       {rows.map(([label, value]) => (

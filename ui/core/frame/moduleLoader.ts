@@ -83,6 +83,8 @@ const moduleViews: { [Name in ViewName]?: LoadableView<Name> } = {
   Tickets: loadable(() => import('../../modules/tickets/Tickets')),
   Reports: loadable(() => import('../../modules/reports/Reports')),
   Recruitment: loadable(() => import('../../modules/recruitment/Recruitment')),
+  Security: loadable(() => import('../../modules/security/Security')),
+  Staff: loadable(() => import('../../modules/staff/Staff')),
 };
 
 /** The views the frame shows as soon as it appears: the notices in the top bar and the Dashboard's infrastructure panel. */
