@@ -78,10 +78,7 @@ void record_change(Services& services, const Caller& caller, const ApiRequest& r
   if (static_cast<unsigned>(response.status) >= 300) return;
   std::string text = std::string(http::to_string(request.method)) + " " + std::string(path);
   if (!action.empty()) text += " (" + action + ")";
-  services.db
-      .query("INSERT INTO staff_audit (account_id, action, created_at) VALUES (?, ?, ?)", caller.account_id, text,
-             services.clock.now_ms())
-      .run();
+  record_staff_audit(services, caller.account_id, text);
 }
 
 }  // namespace

@@ -115,6 +115,13 @@ bool revoke_session(Services& services, const std::string& session_id) {
   return revoked;
 }
 
+void record_staff_audit(Services& services, const std::string& account_id, const std::string& action) {
+  services.db
+      .query("INSERT INTO staff_audit (account_id, action, created_at) VALUES (?, ?, ?)", account_id, action,
+             services.clock.now_ms())
+      .run();
+}
+
 void record_security_event(Services& services, const std::string& account_id, const std::string& action,
                            const std::string& peer) {
   services.db

@@ -35,5 +35,7 @@ bool revoke_session(Services& services, const std::string& session_id);
 std::set<std::string, std::less<>> permissions_of(Database& db, const std::string& account_id);
 void record_security_event(Services& services, const std::string& account_id, const std::string& action,
                            const std::string& peer);
+// One entry of the staff audit trail: a change `account_id` made, as "METHOD /path (action)".
+void record_staff_audit(Services& services, const std::string& account_id, const std::string& action);
 
 }  // namespace tessaron

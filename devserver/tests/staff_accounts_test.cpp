@@ -2,6 +2,8 @@
 // its own permission, and the audit trail that every change writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "test_client.hpp"
 
 namespace tessaron::testing {
@@ -54,7 +56,7 @@ TEST_F(StaffAccounts, EachRouteIsRefusedWithoutItsPermission) {
   }
 }
 
-TEST_F(StaffAccounts, AChangeIsAuditedWithItsActorAndARefusalIsNot) {
+TEST_F(StaffAccounts, ASignInAndAChangeAreAuditedWithTheirActorAndARefusalIsNot) {
   const std::string support = server.login("support");
   const std::string moderator = server.login("moderator", "second desk");
   ASSERT_EQ(server.del("/auth/sessions/others", moderator).status, 204u);
@@ -65,7 +67,16 @@ TEST_F(StaffAccounts, AChangeIsAuditedWithItsActorAndARefusalIsNot) {
   EXPECT_EQ(events[0]["actor"], "moderator");
   EXPECT_EQ(events[0]["action"], "DELETE /auth/sessions/others");
   EXPECT_TRUE(events[0]["created_at"].is_string());
-  for (const auto& event : events) EXPECT_NE(event["actor"], "support") << event.dump();
+  EXPECT_TRUE(entry(events, "actor", "moderator").has_value());
+  for (const auto& event : events) {
+    if (event["actor"] == "support") {
+      EXPECT_EQ(event["action"], "POST /auth/login") << "only the sign-in, not the refusal";
+    }
+  }
+  const auto signed_in = std::count_if(events.begin(), events.end(), [](const json& event) {
+    return event["actor"] == "moderator" && event["action"] == "POST /auth/login";
+  });
+  EXPECT_EQ(signed_in, 1);
 }
 
 TEST_F(StaffAccounts, AnEntryOfADeletedAccountKeepsANullActor) {

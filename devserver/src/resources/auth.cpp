@@ -92,6 +92,7 @@ ApiResponse login(RequestContext& ctx) {
       s.login_failures.forget(login_key);
       const auto issued = open_session(s, account->id, device, audience, peer);
       record_security_event(s, account->id, "Signed in on " + device, peer);
+      record_staff_audit(s, account->id, "POST /auth/login");
       return ApiResponse::of(
           {{"token", issued.token}, {"sessionId", issued.id}, {"expiresAt", iso_time(issued.expires_at)}});
     };
