@@ -388,9 +388,11 @@ describe('downloads through the save dialog', { skip: !automationBinary }, () =>
   after(() => session?.quit());
 
   const saveDialogShown = async () => Boolean(await findWindow(screen.env, 'Save As', { timeout: 0 }).catch(() => null));
+  // Between two windows there may be no active one for a moment: then undefined.
   const activeWindowTitle = () =>
-    promisify(execFile)('xdotool', ['getactivewindow', 'getwindowname'], { env: screen.env }).then(({ stdout }) =>
-      stdout.trim(),
+    promisify(execFile)('xdotool', ['getactivewindow', 'getwindowname'], { env: screen.env }).then(
+      ({ stdout }) => stdout.trim(),
+      () => undefined,
     );
 
   it('asks where to save, proposing the cleaned name, and replaces a file only when told to', async () => {
@@ -407,7 +409,7 @@ describe('downloads through the save dialog', { skip: !automationBinary }, () =>
     // is there, so GTK asks first (an untitled question over the dialog).
     await download('replaced');
     await pressKeys(screen.env, await findWindow(screen.env, 'Save As'), 'Return');
-    await poll(async () => !['Save As', 'TESSARON'].includes(await activeWindowTitle()), {
+    await poll(async () => !['Save As', 'TESSARON', undefined].includes(await activeWindowTitle()), {
       what: 'the question whether to replace report.txt',
     });
     assert.ok(await saveDialogShown(), 'the save dialog waits for the answer');
