@@ -7,17 +7,25 @@
 //   medians;
 // - CPU seconds (user + system) of the shell and its WebKit processes over
 //   one scrollbar fade on Players, and idle on the Dashboard against idle on
-//   the sign-in view.
+//   the sign-in view;
+// - memory (proportional set size) of the shell and its WebKit processes idle
+//   on the Dashboard after one minute and after --memory-minutes (default 10),
+//   in the shell's own compositing choice.
+// GTK's caret blink is off in every run (a settings file of its own), so the
+// focused login field's caret neither keeps the screen from settling nor
+// counts as the sign-in view's idle work.
 // Not part of `make test`.
 //
-//   node e2e/bench/shell.mjs [BUILD_DIR] [--runs N] [--idle-seconds S] [--modes auto,on] [--skip-cpu]
+//   node e2e/bench/shell.mjs [BUILD_DIR] [--runs N] [--idle-seconds S] [--modes auto,on]
+//                            [--memory-minutes M] [--skip-cpu] [--skip-memory]
 // BUILD_DIR (default build/) holds shell/tessaron-automation,
 // shell/bench/first_paint and devserver/tessaron-devserver. The devserver
 // listens where that build's automation page looks for it
 // (TESSARON_E2E_PORT in its CMakeCache.txt, the WebKit suite's port); run it
 // while that build's end-to-end suites do not.
 import { execFile } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
@@ -30,16 +38,19 @@ import { findWindow, scrollWheel, windowGeometry, windowPid } from '../lib/x11.m
 
 const run = promisify(execFile);
 
-const USAGE = 'usage: node e2e/bench/shell.mjs [BUILD_DIR] [--runs N] [--idle-seconds S] [--modes auto,on] [--skip-cpu]';
+const USAGE =
+  'usage: node e2e/bench/shell.mjs [BUILD_DIR] [--runs N] [--idle-seconds S] [--modes auto,on] [--memory-minutes M] [--skip-cpu] [--skip-memory]';
 
 function parseArguments(argv) {
-  const options = { build: 'build', runs: 7, idleSeconds: 120, modes: ['auto', 'on'], cpu: true };
+  const options = { build: 'build', runs: 7, idleSeconds: 120, modes: ['auto', 'on'], memoryMinutes: 10, cpu: true, memory: true };
   for (let i = 0; i < argv.length; i += 1) {
     const [arg, value] = [argv[i], argv[i + 1]];
     if (arg === '--runs' && Number(value) >= 1) options.runs = Number(argv[++i]);
     else if (arg === '--idle-seconds' && Number(value) > 0) options.idleSeconds = Number(argv[++i]);
     else if (arg === '--modes' && /^(auto|on|off)(,(auto|on|off))*$/.test(value ?? '')) options.modes = argv[++i].split(',');
+    else if (arg === '--memory-minutes' && Number(value) > 1) options.memoryMinutes = Number(argv[++i]);
     else if (arg === '--skip-cpu') options.cpu = false;
+    else if (arg === '--skip-memory') options.memory = false;
     else if (!arg.startsWith('-') && i === 0) options.build = arg;
     else throw new Error(`${USAGE}\nunknown or incomplete argument: ${arg}`);
   }
@@ -60,6 +71,17 @@ const median = (values) => {
 };
 const ratio = (a, b) => `${(a / b).toFixed(2)} ×`;
 
+// GTK settings of the bench's own: no caret blink.
+const gtkConfig = mkdtempSync(join(tmpdir(), 'tessaron-bench-'));
+mkdirSync(join(gtkConfig, 'gtk-3.0'));
+writeFileSync(join(gtkConfig, 'gtk-3.0', 'settings.ini'), '[Settings]\ngtk-cursor-blink=false\n');
+process.on('exit', () => rmSync(gtkConfig, { recursive: true, force: true }));
+
+async function benchDisplay(options) {
+  const display = await startDisplay(options);
+  return { ...display, env: { ...display.env, XDG_CONFIG_HOME: gtkConfig } };
+}
+
 // --- start-up ----------------------------------------------------------------
 
 async function timeStart(env, mode, page) {
@@ -70,7 +92,7 @@ async function timeStart(env, mode, page) {
 
 async function startUp(modes, runs) {
   // No window manager: nothing but the shell draws on the screen.
-  const display = await startDisplay({ windowManager: false, size: '1600x1000' });
+  const display = await benchDisplay({ windowManager: false, size: '1600x1000' });
   const kinds = modes.flatMap((mode) => [
     { mode, view: 'sign-in view', page: '' },
     { mode, view: 'empty page', page: 'empty.html' },
@@ -171,18 +193,26 @@ function cacheValue(name) {
   return new RegExp(`^${name}:[A-Z]+=(.*)$`, 'm').exec(cache)?.[1];
 }
 
-async function cpu(modes, idleSeconds) {
+// Runs `measure(env)` on a display with a devserver where the automation page looks for it.
+async function withBackend(measure) {
   const port = Number(cacheValue('TESSARON_E2E_PORT') ?? 18787);
-  const display = await startDisplay({ size: '1600x1000' });
+  const display = await benchDisplay({ size: '1600x1000' });
   const devserver = await startDevserver(devserverBinary, { port });
   process.env.E2E_DEMO_PASSWORD = devserver.password;
-  const figures = new Map();
   try {
-    for (const mode of modes) figures.set(mode, await cpuFigures(mode, display.env, idleSeconds));
+    return await measure(display.env, port);
   } finally {
     await devserver.stop();
     await display.stop();
   }
+}
+
+async function cpu(modes, idleSeconds) {
+  const figures = new Map();
+  const port = await withBackend(async (env, port) => {
+    for (const mode of modes) figures.set(mode, await cpuFigures(mode, env, idleSeconds));
+    return port;
+  });
   console.log(`== CPU seconds of the shell and its WebKit processes (devserver on port ${port})`);
   for (const [mode, f] of figures) {
     console.log(
@@ -201,5 +231,45 @@ async function cpu(modes, idleSeconds) {
   }
 }
 
+// --- memory ------------------------------------------------------------------
+
+// Proportional set size in MiB of `pid` and every process below it: pages
+// the processes share count once between them.
+function pssMiB(pid) {
+  let kib = 0;
+  for (const p of [pid, ...descendants(pid)]) {
+    try {
+      kib += Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, 'utf8'))?.[1] ?? 0);
+    } catch {
+      // ended in between
+    }
+  }
+  return kib / 1024;
+}
+
+async function memory(minutes) {
+  const [early, late] = await withBackend(async (env) => {
+    const session = await startShellSession({ binary: shell, env });
+    try {
+      const pid = await windowPid(env, await findWindow(env, 'TESSARON'));
+      const ui = consoleUi(session.driver);
+      await ui.signInView();
+      await signIn(session.driver, 'admin');
+      await ui.connection('API connected');
+      const signedIn = Date.now();
+      const at = async (minute) => {
+        await sleep(signedIn + minute * 60_000 - Date.now());
+        return pssMiB(pid);
+      };
+      return [await at(1), await at(minutes)];
+    } finally {
+      await session.quit();
+    }
+  });
+  console.log('== Memory (proportional set size) of the shell and its WebKit processes, idle on the Dashboard');
+  console.log(`after 1 min ${early.toFixed(1)} MiB, after ${minutes} min ${late.toFixed(1)} MiB (${ratio(late, early)})`);
+}
+
 await startUp(options.modes, options.runs);
 if (options.cpu) await cpu(options.modes, options.idleSeconds);
+if (options.memory) await memory(options.memoryMinutes);

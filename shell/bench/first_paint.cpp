@@ -5,7 +5,8 @@
 // settle time (the first view fully painted). Ends the program with SIGTERM.
 //
 //   first_paint [--settle MS] [--timeout MS] -- PROGRAM [ARGS...]
-// prints {"mapped":…,"painted":…,"frames":…}; exits 1 when nothing settled.
+// prints {"mapped":…,"painted":…,"frames":[…]} (the moments the screen
+// changed); exits 1 when nothing settled.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -131,7 +132,9 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  std::printf("{\"mapped\":%.1f,\"painted\":%.1f,\"frames\":%zu}\n", *mapped, painted->at_ms, frames.size() - 1);
+  std::printf("{\"mapped\":%.1f,\"painted\":%.1f,\"frames\":[", *mapped, painted->at_ms);
+  for (std::size_t i = 1; i < frames.size(); ++i) std::printf("%s%.1f", i > 1 ? "," : "", frames[i].at_ms);
+  std::printf("]}\n");
   XCloseDisplay(display);
   return 0;
 }
