@@ -22,6 +22,13 @@ struct Version {
   int micro;
 };
 
+// An opaque colour, 8 bits a channel.
+struct Colour {
+  unsigned char red;
+  unsigned char green;
+  unsigned char blue;
+};
+
 struct Window {
   std::string_view label;
   std::string_view title;
@@ -33,6 +40,9 @@ struct Window {
   bool centred;
   bool fullscreen_at_start;
   bool maximised_at_start;
+  // Shown until the page paints, so that a start never flashes white: the
+  // page's own background (its stylesheet's --page-bg).
+  Colour page_background;
 };
 
 struct Application {
@@ -69,6 +79,7 @@ inline constexpr Application application{
             .centred = true,
             .fullscreen_at_start = false,
             .maximised_at_start = false,
+            .page_background = {0x10, 0x12, 0x17},
         },
 };
 

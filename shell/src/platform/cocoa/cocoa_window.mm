@@ -98,6 +98,11 @@ Result<NSWindow*> open_main_window(const Context& context, id<WKURLSchemeHandler
   window.title = text(settings.title);
   window.contentMinSize = NSMakeSize(settings.min_width, settings.min_height);
   window.collectionBehavior = NSWindowCollectionBehaviorFullScreenPrimary;
+  const auto& background = settings.page_background;
+  window.backgroundColor = [NSColor colorWithSRGBRed:background.red / 255.0
+                                               green:background.green / 255.0
+                                                blue:background.blue / 255.0
+                                               alpha:1.0];
   window.restorable = NO;  // nothing of the window is kept between starts
 
   TessaronWindowDelegate* delegate = [[TessaronWindowDelegate alloc] init];
@@ -107,6 +112,7 @@ Result<NSWindow*> open_main_window(const Context& context, id<WKURLSchemeHandler
   objc_setAssociatedObject(window, @selector(delegate), delegate, OBJC_ASSOCIATION_RETAIN);
 
   WKWebView* view = make_web_view(context, scheme);
+  if (@available(macOS 12.0, *)) view.underPageBackgroundColor = window.backgroundColor;
   window.contentView = view;
   NSURL* start = [NSURL URLWithString:text(config::page_url(context.config))];
   if (start == nil) return Error{"the start address is not a valid URL"};

@@ -97,6 +97,9 @@ Result<MainWindow> create_main_window(const Context& context, WebKitWebContext* 
                         GConnectFlags(0));
 
   const auto& settings = context.config.main_window;
+  const auto& background = settings.page_background;
+  const GdkRGBA page_background{background.red / 255.0, background.green / 255.0, background.blue / 255.0, 1.0};
+  webkit_web_view_set_background_color(view, &page_background);
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   apply_window_settings(window, settings);
   gtk_window_set_icon(window, icon.get());
