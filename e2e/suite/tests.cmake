@@ -8,8 +8,12 @@ if(TARGET tessaron-automation AND TARGET tessaron-devserver AND TARGET page-e2e)
   find_program(TESSARON_NODE node REQUIRED)
   set(e2e_suite "${CMAKE_CURRENT_LIST_DIR}")
   foreach(engine IN LISTS TESSARON_E2E_ENGINES)
+    # The browsers (and the suite, so that both sides agree on local time)
+    # run 5 h 45 min east of the devserver's UTC: times the page shows in
+    # local time are then really converted, to a quarter-hour offset.
     add_test(NAME e2e_${engine}
       COMMAND "${CMAKE_COMMAND}" -E env
+        "TZ=Asia/Kathmandu"
         "E2E_ENGINE=${engine}"
         "E2E_DEVSERVER_PORT=${TESSARON_E2E_PORT_${engine}}"
         "TESSARON_AUTOMATION_SHELL=$<TARGET_FILE:tessaron-automation>"
