@@ -38,6 +38,8 @@ export { Modal } from './dialog/Modal';
 export { useKeptFocus } from './focus/useKeptFocus';
 export { ViewLoading } from './frame/ViewStatus';
 export { useOpenPlayer } from './frame/openPlayer';
+export { usePublishServers, useServerToOpen } from './frame/openServer';
+export { commandKeyName, holdsCommandKey } from './keys';
 export { timedFetch, jsonHeaders, jsonCall } from './hooks/timedFetch';
 export {
   apiError,

@@ -2,9 +2,11 @@ import { RefreshCw } from 'lucide-preact';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useDashboardPoll, useGameServerStatus } from '../dashboard/useLiveStatus';
 import { focusTarget } from '../focus/focus';
+import { KeyboardAids } from '../palette/KeyboardAids';
 import { hasPermission, useSession } from '../session/SessionContext';
 import { Footer } from './Footer';
 import { OpenPlayerContext, PlayerToOpenContext } from './openPlayer';
+import { ServerDirectoryContext, ServerToOpenContext, type KnownServer } from './openServer';
 import { prefetchFrameViews } from './moduleLoader';
 import { describeModule, type ModuleName } from './navigation';
 import { PageView } from './PageView';
@@ -27,6 +29,10 @@ export function Frame() {
   const [current, setCurrent] = useState<ModuleName>('Dashboard');
   const [filter, setFilter] = useState('');
   const [playerToOpen, setPlayerToOpen] = useState('');
+  const [serverToOpen, setServerToOpen] = useState('');
+  // Counts the jumps to a player or server, each of which draws its page afresh, even the page shown.
+  const [jumps, setJumps] = useState(0);
+  const knownServers = useRef<readonly KnownServer[]>([]);
   const [refresh, setRefresh] = useState(0);
   const [toast, showToast] = useToast();
   const live = useDashboardPoll(token, refresh);
@@ -37,6 +43,7 @@ export function Frame() {
   const open = useCallback((name: ModuleName) => {
     setCurrent(name);
     setPlayerToOpen('');
+    setServerToOpen('');
   }, []);
   const fromSidebar = useCallback(
     (name: ModuleName) => {
@@ -52,7 +59,29 @@ export function Frame() {
     setCurrent('Players');
     setFilter(name);
     setPlayerToOpen(name);
+    setJumps((count) => count + 1);
   }, []);
+  const openServer = useCallback((id: string) => {
+    open('Servers');
+    setServerToOpen(id);
+    setJumps((count) => count + 1);
+  }, [open]);
+  const publishServers = useCallback((servers: readonly KnownServer[]) => {
+    knownServers.current = servers;
+  }, []);
+  const reload = useCallback(() => setRefresh((count) => count + 1), []);
+  const logout = profile?.logout;
+  const paletteActions = useMemo(
+    () => ({
+      openPage: fromSidebar,
+      openPlayer,
+      openServer,
+      refresh: reload,
+      openChat: () => open('Chat'),
+      signOut: () => logout?.(),
+    }),
+    [fromSidebar, openPlayer, openServer, reload, open, logout],
+  );
   const showHelp = useCallback(() => showToast(HELP_UNAVAILABLE), [showToast]);
   const host = useMemo(() => ({ query: filter, refresh, server, live }), [filter, refresh, server, live]);
 
@@ -62,10 +91,13 @@ export function Frame() {
     if (heading.current) focusTarget(heading.current);
   }, []);
 
-  const skipToContent = (event: Event) => {
-    event.preventDefault();
+  const focusPage = useCallback(() => {
     const target = heading.current ?? document.getElementById(CONTENT_ID);
     if (target) focusTarget(target);
+  }, []);
+  const skipToContent = (event: Event) => {
+    event.preventDefault();
+    focusPage();
   };
 
   if (!profile) return null;
@@ -73,7 +105,11 @@ export function Frame() {
   const page = (
     <OpenPlayerContext.Provider value={openPlayer}>
       <PlayerToOpenContext.Provider value={playerToOpen}>
-        <PageView key={current} page={current} host={host} onOpenLogs={openLogs} />
+        <ServerDirectoryContext.Provider value={publishServers}>
+          <ServerToOpenContext.Provider value={serverToOpen}>
+            <PageView key={`${current} ${jumps}`} page={current} host={host} onOpenLogs={openLogs} />
+          </ServerToOpenContext.Provider>
+        </ServerDirectoryContext.Provider>
       </PlayerToOpenContext.Provider>
     </OpenPlayerContext.Provider>
   );
@@ -106,7 +142,7 @@ export function Frame() {
                 </h1>
                 <p>{describeModule(current)}</p>
               </div>
-              <button type="button" class="secondary" onClick={() => setRefresh((count) => count + 1)}>
+              <button type="button" class="secondary" onClick={reload}>
                 <RefreshCw size={14} aria-hidden="true" />
                 Refresh
               </button>
@@ -116,6 +152,7 @@ export function Frame() {
         )}
         <Footer connection={live.connection} />
       </main>
+      <KeyboardAids profile={profile} servers={knownServers} actions={paletteActions} onLanded={focusPage} />
       {/* The live region stays while empty, so that each new text is announced. */}
       <div class="toast-region" role="status">
         {toast && <div class="toast">{toast}</div>}

@@ -4,6 +4,7 @@
 import { ArrowLeft } from 'lucide-preact';
 import type { ComponentChildren } from 'preact';
 import { useState } from 'preact/hooks';
+import { usePublishServers, useServerToOpen } from '../../core/services';
 import { CreateServerForm } from './CreateServerForm';
 import { HostView } from './seams';
 import { ServerDetail } from './ServerDetail';
@@ -26,11 +27,12 @@ function BackRow({ onBack, children }: { onBack: () => void; children: Component
 }
 
 export function Servers() {
-  const [selected, setSelected] = useState<string>();
+  const [selected, setSelected] = useState<string | undefined>(useServerToOpen() || undefined);
   const [formOpen, setFormOpen] = useState(false);
   const [hostOpen, setHostOpen] = useState(false);
   const onDirectory = !hostOpen && selected === undefined;
   const directory = useServerReader(onDirectory ? '' : null, (_suffix, token, signal) => loadDirectory(token, signal));
+  usePublishServers(directory.data?.servers);
   const detailSuffix = !hostOpen && selected !== undefined ? instanceSuffix(selected) : null;
   const record = useServerReader(detailSuffix, loadServer);
 

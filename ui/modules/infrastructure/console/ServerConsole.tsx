@@ -2,7 +2,7 @@
 // earlier output paged in front, the time stamps in the viewer's time zone,
 // and for operators the command form.
 import { useMemo, useRef, useState } from 'preact/hooks';
-import { icon, usePoll } from '../../../core/services';
+import { holdsCommandKey, icon, usePoll } from '../../../core/services';
 import { messageOf } from '../serversApi';
 import type { ConsoleInputs } from '../seams';
 import { useLeaveSignal } from '../useLeaveSignal';
@@ -22,7 +22,6 @@ const Terminal = icon('terminal', [
 
 const format = timeOfDay();
 const clockNow = (): Clock => ({ now: Date.now(), offset: new Date().getTimezoneOffset(), format });
-const isMac = () => /Mac/.test(navigator.platform);
 const timeZoneName = (): string => Intl.DateTimeFormat().resolvedOptions().timeZone ?? '';
 
 export function ServerConsole({ token, serverKey, allowed, operator, fullConsole, request, preview }: ConsoleInputs) {
@@ -190,7 +189,7 @@ function useFind(texts: string[]) {
       returnTo.current?.focus();
     },
     onKeyDown: (event: KeyboardEvent) => {
-      if (event.key.toLowerCase() !== 'f' || !(isMac() ? event.metaKey : event.ctrlKey)) return;
+      if (event.key.toLowerCase() !== 'f' || !holdsCommandKey(event)) return;
       event.preventDefault();
       if (!open) returnTo.current = document.activeElement as HTMLElement | null;
       setOpen(true);
