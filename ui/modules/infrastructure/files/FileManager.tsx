@@ -5,6 +5,7 @@
 import { Download, File, Folder, FolderPlus, Move, Pencil, Trash, Upload } from 'lucide-preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useToken } from '../../../core/services';
+import { HeadedTable } from '../HeadedTable';
 import { messageOf } from '../serversApi';
 import { useLeaveSignal } from '../useLeaveSignal';
 import { downloadFile, instanceFilesBase, listFolder, operate, uploadFile, UPLOAD_LIMIT_BYTES, type FileEntry } from './filesApi';
@@ -231,6 +232,8 @@ interface TableProps {
   onDownload: (entry: FileEntry) => void;
 }
 
+const FILE_HEADS = ['Name', 'Size', 'Modified', 'Actions'];
+
 function FileTable({ entries, busy, onOpen, onForm, onDownload }: TableProps) {
   const action = (title: string, label: string, Icon: typeof Pencil, onClick: () => void) => (
     <button type="button" class="infra-file-action" title={title} aria-label={label} disabled={busy} onClick={onClick}>
@@ -238,16 +241,7 @@ function FileTable({ entries, busy, onOpen, onForm, onDownload }: TableProps) {
     </button>
   );
   return (
-    <table class="infra-file-table">
-      <thead>
-        <tr>
-          <th scope="col">Name</th>
-          <th scope="col">Size</th>
-          <th scope="col">Modified</th>
-          <th scope="col">Actions</th>
-        </tr>
-      </thead>
-      <tbody>
+    <HeadedTable heads={FILE_HEADS}>
         {entries.map((entry) => {
           const folder = entry.kind === 'folder';
           return (
@@ -276,7 +270,6 @@ function FileTable({ entries, busy, onOpen, onForm, onDownload }: TableProps) {
             </tr>
           );
         })}
-      </tbody>
-    </table>
+    </HeadedTable>
   );
 }
