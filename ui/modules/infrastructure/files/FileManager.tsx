@@ -242,34 +242,34 @@ function FileTable({ entries, busy, onOpen, onForm, onDownload }: TableProps) {
   );
   return (
     <HeadedTable heads={FILE_HEADS}>
-        {entries.map((entry) => {
-          const folder = entry.kind === 'folder';
-          return (
-            <tr key={entry.name}>
-              <td>
-                {folder ? (
-                  <button type="button" class="infra-file-name" disabled={busy} onClick={() => onOpen(entry)}>
-                    <Folder size={14} aria-hidden="true" />
-                    {entry.name}
-                  </button>
-                ) : (
-                  <span class="infra-file-name">
-                    <File size={14} aria-hidden="true" />
-                    {entry.name}
-                  </span>
-                )}
-              </td>
-              <td class="infra-file-meta">{folder ? '—' : sizeText(entry.size)}</td>
-              <td class="infra-file-meta">{new Date(entry.modified).toLocaleString()}</td>
-              <td class="infra-file-actions">
-                {!folder && action('Download', `Download ${entry.name}`, Download, () => onDownload(entry))}
-                {action('Rename', `Rename ${entry.name}`, Pencil, () => onForm({ action: 'rename', entry }))}
-                {action('Move', `Move ${entry.name}`, Move, () => onForm({ action: 'move', entry }))}
-                {action('Move to trash', `Remove ${entry.name}`, Trash, () => onForm({ action: 'delete', entry }))}
-              </td>
-            </tr>
-          );
-        })}
+      {entries.map((entry) => {
+        const folder = entry.kind === 'folder';
+        return (
+          <tr key={entry.name}>
+            <td>
+              {folder ? (
+                <button type="button" class="infra-file-name" disabled={busy} onClick={() => onOpen(entry)}>
+                  <Folder size={14} aria-hidden="true" />
+                  {entry.name}
+                </button>
+              ) : (
+                <span class="infra-file-name">
+                  <File size={14} aria-hidden="true" />
+                  {entry.name}
+                </span>
+              )}
+            </td>
+            <td class="infra-file-meta">{folder ? '—' : sizeText(entry.size)}</td>
+            <td class="infra-file-meta">{new Date(entry.modified).toLocaleString()}</td>
+            <td class="infra-file-actions">
+              {!folder && action('Download', `Download ${entry.name}`, Download, () => onDownload(entry))}
+              {action('Rename', `Rename ${entry.name}`, Pencil, () => onForm({ action: 'rename', entry }))}
+              {action('Move', `Move ${entry.name}`, Move, () => onForm({ action: 'move', entry }))}
+              {action('Move to trash', `Remove ${entry.name}`, Trash, () => onForm({ action: 'delete', entry }))}
+            </td>
+          </tr>
+        );
+      })}
     </HeadedTable>
   );
 }

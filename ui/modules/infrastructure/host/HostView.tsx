@@ -159,43 +159,43 @@ export function HostView() {
           <section class="infra-panel">
             <h2>Services</h2>
             <HeadedTable heads={SERVICE_HEADS}>
-                {record.services.map((service) => {
-                  const buttons = serviceButtons(service, controls);
-                  return (
-                    <tr key={service.id}>
-                      <td>{service.name}</td>
-                      <td>{service.available ? `${service.state} · ${service.substate}` : 'Unavailable'}</td>
-                      <td>{service.autostart === '' ? '—' : service.autostart}</td>
-                      <td class="infra-host-actions">
-                        {buttons.logs && (
-                          <button
-                            type="button"
-                            class="secondary"
-                            onClick={() => {
-                              setLogUnit(service.id);
-                              setTab('logs');
-                            }}
-                          >
-                            Logs
-                          </button>
-                        )}
-                        {buttons.actions.map(([action, enabled]) => (
-                          <button
-                            key={action}
-                            type="button"
-                            class="secondary"
-                            disabled={!enabled}
-                            onClick={() =>
-                              operate(service.id, (signal) => sendServiceAction(service.id, action as ServiceAction, token, signal), 'Operation requested.')
-                            }
-                          >
-                            {action}
-                          </button>
-                        ))}
-                      </td>
-                    </tr>
-                  );
-                })}
+              {record.services.map((service) => {
+                const buttons = serviceButtons(service, controls);
+                return (
+                  <tr key={service.id}>
+                    <td>{service.name}</td>
+                    <td>{service.available ? `${service.state} · ${service.substate}` : 'Unavailable'}</td>
+                    <td>{service.autostart === '' ? '—' : service.autostart}</td>
+                    <td class="infra-host-actions">
+                      {buttons.logs && (
+                        <button
+                          type="button"
+                          class="secondary"
+                          onClick={() => {
+                            setLogUnit(service.id);
+                            setTab('logs');
+                          }}
+                        >
+                          Logs
+                        </button>
+                      )}
+                      {buttons.actions.map(([action, enabled]) => (
+                        <button
+                          key={action}
+                          type="button"
+                          class="secondary"
+                          disabled={!enabled}
+                          onClick={() =>
+                            operate(service.id, (signal) => sendServiceAction(service.id, action as ServiceAction, token, signal), 'Operation requested.')
+                          }
+                        >
+                          {action}
+                        </button>
+                      ))}
+                    </td>
+                  </tr>
+                );
+              })}
             </HeadedTable>
             {message !== '' && (
               <p class="infra-note" role="status">
