@@ -1,6 +1,6 @@
 // The `Servers` page as an operator uses it: the directory's cards, the
 // creation form, and one instance's detail page with its badge and power
-// buttons.
+// buttons; the tiles' sparklines there and on the host view.
 import { Page } from './page.mjs';
 import { waitFor } from './wait.mjs';
 
@@ -8,6 +8,22 @@ const CARD = '.infra-node';
 const DETAIL_BADGE = '.infra-detail-head .infra-status';
 
 export const serversUi = (driver) => new ServersUi(driver);
+
+/**
+ * Waits until the tiles' sparklines, in tile order, are as many as
+ * `patterns` and each summary matches its pattern; resolves to the summaries.
+ */
+export function waitForTrends(page, patterns, { timeoutMs = 30_000 } = {}) {
+  return waitFor(
+    async () => {
+      const summaries = await page.run(`return [...document.querySelectorAll('.infra-spark')].map((line) => line.getAttribute('aria-label'));`);
+      const matching = summaries.length === patterns.length && patterns.every((pattern, index) => pattern.test(summaries[index]));
+      if (!matching) throw new Error(`the sparklines read ${JSON.stringify(summaries)}`);
+      return summaries;
+    },
+    { timeoutMs, what: `sparklines reading ${patterns.join(' ')}` },
+  );
+}
 
 class ServersUi extends Page {
   /** The names on the directory's cards, once it shows them. */

@@ -1,7 +1,7 @@
 // The file manager on an instance's real folder and the host view on this
 // machine: a folder made, a file uploaded, renamed, moved, downloaded and
-// compared byte for byte, then moved to the trash; a host service stopped
-// and started again.
+// compared byte for byte, then moved to the trash; the host's sparklines, and
+// a host service stopped and started again.
 import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { expectAccessible } from '../lib/accessibility.mjs';
 import { signIn } from '../lib/console.mjs';
 import { filesUi } from '../lib/files.mjs';
-import { serversUi } from '../lib/servers.mjs';
+import { serversUi, waitForTrends } from '../lib/servers.mjs';
 import { waitFor } from '../lib/wait.mjs';
 import { useConsole } from './harness.mjs';
 
@@ -75,7 +75,8 @@ t.scenario('the host view shows this machine, and a service stops and starts aga
   await host.press('Halvarn Core');
   await host.waitForText('.infra-detail-head .infra-status', 'Agent connected');
   await host.find('.infra-lines');
-  await expectAccessible(host, 'the host view');
+  await waitForTrends(host, [/^CPU: [\d.]+% now, [\d.]+(–[\d.]+)?% over \d+ s$/, /^RAM: [\d.,]+ GiB now, [\d.,]+(–[\d.,]+)? GiB over \d+ s$/]);
+  await expectAccessible(host, 'the host view with its sparklines');
 
   const state = async () => (await host.row('Database')).getText();
   await host.press('stop', { within: await host.row('Database') });

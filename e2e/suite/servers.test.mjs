@@ -1,9 +1,10 @@
 // The Servers page against instances the devserver really runs: create one
 // through the form, find it on the directory, and take it through start and
-// stop, watching the badge move through its words.
+// stop, watching the badge move through its words and the sparklines fill.
 import assert from 'node:assert/strict';
+import { expectAccessible } from '../lib/accessibility.mjs';
 import { signIn } from '../lib/console.mjs';
-import { serversUi } from '../lib/servers.mjs';
+import { serversUi, waitForTrends } from '../lib/servers.mjs';
 import { waitFor } from '../lib/wait.mjs';
 import { useConsole } from './harness.mjs';
 
@@ -38,6 +39,9 @@ t.scenario(
     await servers.waitForBadge('Starting');
     assert.equal(await servers.waitForBadge('Online', { timeoutMs: 45_000 }), 'online');
     await servers.waitForPowerButtons(['(Start)', 'Restart', 'Stop']);
+    // A few polls later the players' line spans several readings.
+    await waitForTrends(servers, [/^Players: \d+ now, \d+(–\d+)? over \d+ s$/, /^CPU: .+ over \d+ s$/, /^(RAM|Java heap): .+ over \d+ s$/]);
+    await expectAccessible(servers, 'the server detail page with its sparklines');
 
     await servers.press('Stop', { within: '.infra-power' });
     await servers.waitForPowerButtons(['Start', '(Restart)', '(Stop)'], { timeoutMs: 30_000 });

@@ -219,3 +219,85 @@ describe('power', () => {
     expect(ui.text().includes('Power and files are managed in the Halvarn panel.')).toBe(said);
   });
 });
+
+describe('sparklines', () => {
+  type Ui = ReturnType<typeof showServers>;
+  const INSTANCE = `GET ${DIRECTORY}/eclair$`;
+  const summaries = (ui: Ui) => [...ui.container.querySelectorAll('.infra-spark')].map((svg) => svg.getAttribute('aria-label'));
+  /** The points of each stroke of the players' line. */
+  const playerStrokes = (ui: Ui) =>
+    (ui.container.querySelector('.infra-spark path')?.getAttribute('d') ?? '')
+      .split('M')
+      .slice(1)
+      .map((stroke) => stroke.split('L').length);
+  const report = (backend: ReturnType<typeof serversBackend>, fields: Partial<ServerRecord>) => {
+    backend.state.servers[0] = { ...backend.state.servers[0], ...fields };
+  };
+
+  it('claim nothing before the first answer, then follow players, CPU and RAM poll by poll', async () => {
+    const backend = serversBackend([managed]);
+    const ui = showServers();
+    await ui.settle();
+    const held = backend.hold(INSTANCE);
+    ui.openCard('Éclair');
+    await ui.settle();
+    expect(summaries(ui)).toEqual([]);
+    held.release();
+    await ui.settle();
+    expect(summaries(ui)).toEqual(['Players: 2 now', 'CPU: 7.3% now', 'RAM: 512 MiB now']);
+    report(backend, { onlinePlayers: 9, cpuPercent: 40, ramBytes: 1_073_741_824 });
+    await elapse(4_000);
+    report(backend, { onlinePlayers: 4, cpuPercent: null });
+    await elapse(4_000);
+    expect(summaries(ui)).toEqual([
+      'Players: 4 now, 2–9 over 12 s',
+      'CPU: no reading now, 7.3–40.0% over 12 s',
+      'RAM: 1024 MiB now, 512–1024 MiB over 12 s',
+    ]);
+    expect(ui.container.querySelector('.infra-spark')?.getAttribute('role')).toBe('img');
+  });
+
+  it('a failed poll is a gap in the line, neither a zero nor a joined stroke', async () => {
+    const { backend, ui } = await openInstance(managed);
+    await elapse(4_000);
+    backend.failNext(INSTANCE, 500, { error: 'Instance agent down' });
+    await elapse(4_000);
+    expect(summaries(ui)).toEqual([]);
+    await elapse(4_000);
+    expect(summaries(ui)[0]).toBe('Players: 2 now, 2 over 16 s');
+    expect(playerStrokes(ui)).toEqual([2, 1]);
+  });
+
+  it('hold at most fifteen minutes of polls, the oldest dropped', async () => {
+    const { backend, ui } = await openInstance({ ...managed, onlinePlayers: 50 });
+    report(backend, { onlinePlayers: 2 });
+    await elapse(4_000 * 224);
+    expect(summaries(ui)[0]).toBe('Players: 2 now, 2–50 over 15 min');
+    await elapse(4_000);
+    expect(summaries(ui)[0]).toBe('Players: 2 now, 2 over 15 min');
+    expect(playerStrokes(ui)).toEqual([225]);
+  });
+
+  it('start afresh on each visit, leaving out the reading kept from the last one', async () => {
+    const { backend, ui } = await openInstance(managed);
+    await elapse(4_000);
+    ui.press('All servers');
+    await ui.settle();
+    const held = backend.hold(INSTANCE);
+    ui.openCard('Éclair');
+    await ui.settle();
+    expect(ui.tile('Players')).toBe('2/20');
+    expect(summaries(ui)).toEqual([]);
+    held.release();
+    await ui.settle();
+    expect(summaries(ui)[0]).toBe('Players: 2 now');
+  });
+
+  it.each<[string, ServerRecord, string[]]>([
+    ['the Java heap where no RAM is reported', { ...managed, ramBytes: undefined, heapUsedMb: 300 }, ['Players: 2 now', 'CPU: 7.3% now', 'Java heap: 300 MiB now']],
+    ['only players for an instance run from the Halvarn panel', server('eclair', { statusSource: 'minecraft', name: 'Éclair' }), ['Players: 2 now']],
+  ])('show %s', async (_case, record, expected) => {
+    const { ui } = await openInstance(record);
+    expect(summaries(ui)).toEqual(expected);
+  });
+});

@@ -1,14 +1,30 @@
-// The detail page of one instance: its header and tiles, the Console and
-// Files tabs, and the console with the instance panel, or for an instance
-// run from the Halvarn panel only its players.
-import { useState } from 'preact/hooks';
+// The detail page of one instance: its header and tiles with the sparklines
+// of the polls seen while it is open, the Console and Files tabs, and the
+// console with the instance panel, or for an instance run from the Halvarn
+// panel only its players.
+import { useLayoutEffect, useState } from 'preact/hooks';
 import { hasPermission, useStaff, useToken } from '../../core/services';
 import { ConnectedPlayers } from './ConnectedPlayers';
-import { consolePreview, cpuText, fromMinecraft, heapText, instanceLabel, mibText, playersText, uptimeText } from './formats';
+import {
+  consolePreview,
+  CPU,
+  cpuText,
+  fromMinecraft,
+  HEAP,
+  heapText,
+  instanceLabel,
+  mibText,
+  PLAYERS,
+  playersText,
+  RAM,
+  uptimeText,
+} from './formats';
 import { InstancePanel } from './InstancePanel';
 import { FileManager, ServerConsole } from './seams';
-import { messageOf, sendAction, serverRequest, type ServerAction, type ServerRecord } from './serversApi';
+import { messageOf, POLL_INTERVAL_MS, sendAction, serverRequest, type ServerAction, type ServerRecord } from './serversApi';
+import { MetricTile, Sparkline } from './Sparkline';
 import { StatusBadge } from './StatusBadge';
+import { useTrend, type Measure, type Reading } from './trend';
 import { useLeaveSignal } from './useLeaveSignal';
 import type { ReaderView } from './useServerReader';
 
@@ -19,7 +35,25 @@ interface Props {
   record: ReaderView<ServerRecord>;
 }
 
-export function ServerDetail({ serverKey, record: { data: server, error } }: Props) {
+interface Sample {
+  players: Reading;
+  cpu: Reading;
+  memory: Reading;
+}
+
+/** The tile's memory: RAM where the instance reports it, else its Java heap. */
+const memoryOf = (server: ServerRecord): [Measure, Reading] =>
+  server.ramBytes !== undefined ? [RAM, server.ramBytes] : [HEAP, server.heapUsedMb ?? null];
+
+const sampleOf = (server: ServerRecord): Sample => ({
+  players: server.onlinePlayers ?? null,
+  cpu: server.cpuPercent ?? null,
+  memory: memoryOf(server)[1],
+});
+
+export function ServerDetail({ serverKey, record: { data: server, error, follow } }: Props) {
+  const [trend, addSample] = useTrend<Sample>(POLL_INTERVAL_MS);
+  useLayoutEffect(() => follow((read) => addSample(read === undefined ? null : sampleOf(read))), [follow]);
   const token = useToken();
   const staff = useStaff();
   const leaving = useLeaveSignal();
@@ -75,7 +109,7 @@ export function ServerDetail({ serverKey, record: { data: server, error } }: Pro
   return (
     <>
       <DetailHead server={server} />
-      <Metrics server={server} />
+      <Metrics server={server} trend={trend} />
       {server.canAccessFiles === true && (
         <div class="infra-tabs" role="group" aria-label="Server view">
           {(['console', 'files'] as const).map((name) => (
@@ -103,23 +137,27 @@ function DetailHead({ server }: { server: ServerRecord }) {
   );
 }
 
-function Metrics({ server }: { server: ServerRecord }) {
-  const tiles: Array<[string, string]> = [['Players', playersText(server)]];
-  if (!fromMinecraft(server)) {
-    tiles.push(
-      ['CPU', cpuText(server.cpuPercent)],
-      server.ramBytes !== undefined ? ['RAM', mibText(server.ramBytes)] : ['Java heap', heapText(server)],
-      ['Uptime', uptimeText(server.uptimeSeconds)],
-    );
-  }
+function Metrics({ server, trend }: { server: ServerRecord; trend: ReadonlyArray<Sample | null> }) {
+  const spark = (measure: Measure, key: keyof Sample) => (
+    <Sparkline measure={measure} readings={trend.map((sample) => sample && sample[key])} intervalMs={POLL_INTERVAL_MS} />
+  );
+  const [memory] = memoryOf(server);
   return (
     <div class="infra-metrics">
-      {tiles.map(([label, value]) => (
-        <div key={label} class="infra-metric">
-          <span>{label}</span>
-          <strong>{value}</strong>
-        </div>
-      ))}
+      <MetricTile label="Players" value={playersText(server)}>
+        {spark(PLAYERS, 'players')}
+      </MetricTile>
+      {!fromMinecraft(server) && (
+        <>
+          <MetricTile label="CPU" value={cpuText(server.cpuPercent)}>
+            {spark(CPU, 'cpu')}
+          </MetricTile>
+          <MetricTile label={memory.label} value={memory === RAM ? mibText(server.ramBytes) : heapText(server)}>
+            {spark(memory, 'memory')}
+          </MetricTile>
+          <MetricTile label="Uptime" value={uptimeText(server.uptimeSeconds)} />
+        </>
+      )}
     </div>
   );
 }

@@ -1,6 +1,7 @@
 // Words, labels and value formats of the server screens, and the server key
 // that the creation form derives from a name.
 import type { ServerKind, ServerRecord } from './serversApi';
+import type { Measure } from './trend';
 
 export const MISSING = '—';
 
@@ -58,12 +59,19 @@ export function localTime(value: string | number | null | undefined): string {
   return Number.isNaN(date.getTime()) ? MISSING : date.toLocaleTimeString();
 }
 
+/** A figure in its measure's words, "—" while there is none. */
+export const measured = ({ figure, unit }: Measure, value: number | null | undefined): string =>
+  value == null || Number.isNaN(value) ? MISSING : `${figure(value)}${unit}`;
+
+export const PLAYERS: Measure = { label: 'Players', figure: String, unit: '' };
+export const CPU: Measure = { label: 'CPU', figure: (percent) => percent.toFixed(1), unit: '%' };
+/** A managed instance's memory: its RAM in bytes, read as whole MiB, or else its Java heap in MiB. */
+export const RAM: Measure = { label: 'RAM', figure: (bytes) => String(Math.round(bytes / 1_048_576)), unit: ' MiB' };
+export const HEAP: Measure = { label: 'Java heap', figure: String, unit: ' MiB' };
+
 /** Bytes as whole MiB; a count that comes as decimal text is read as a number. */
-export function mibText(bytes: number | string | null | undefined): string {
-  const value = typeof bytes === 'string' ? Number(bytes) : bytes;
-  if (value == null || Number.isNaN(value)) return MISSING;
-  return `${Math.round(value / 1_048_576)} MiB`;
-}
+export const mibText = (bytes: number | string | null | undefined): string =>
+  measured(RAM, typeof bytes === 'string' ? Number(bytes) : bytes);
 
 export function rateText(bytesPerSecond: number | null | undefined): string {
   if (bytesPerSecond == null) return MISSING;
@@ -71,7 +79,7 @@ export function rateText(bytesPerSecond: number | null | undefined): string {
   return `${new Intl.NumberFormat(undefined, { maximumFractionDigits: 1 }).format(kilobits)} kb/s`;
 }
 
-export const cpuText = (percent: number | null | undefined): string => (percent == null ? MISSING : `${percent.toFixed(1)}%`);
+export const cpuText = (percent: number | null | undefined): string => measured(CPU, percent);
 
 export const uptimeText = (seconds: number | null | undefined): string =>
   seconds == null ? MISSING : `${Math.floor(seconds / 60)} min`;

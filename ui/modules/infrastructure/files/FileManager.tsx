@@ -5,6 +5,7 @@
 import { Download, File, Folder, FolderPlus, Move, Pencil, Trash, Upload } from 'lucide-preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useToken } from '../../../core/services';
+import { HeadedTable } from '../HeadedTable';
 import { messageOf } from '../serversApi';
 import { useLeaveSignal } from '../useLeaveSignal';
 import { downloadFile, instanceFilesBase, listFolder, operate, uploadFile, UPLOAD_LIMIT_BYTES, type FileEntry } from './filesApi';
@@ -231,6 +232,8 @@ interface TableProps {
   onDownload: (entry: FileEntry) => void;
 }
 
+const FILE_HEADS = ['Name', 'Size', 'Modified', 'Actions'];
+
 function FileTable({ entries, busy, onOpen, onForm, onDownload }: TableProps) {
   const action = (title: string, label: string, Icon: typeof Pencil, onClick: () => void) => (
     <button type="button" class="infra-file-action" title={title} aria-label={label} disabled={busy} onClick={onClick}>
@@ -238,45 +241,35 @@ function FileTable({ entries, busy, onOpen, onForm, onDownload }: TableProps) {
     </button>
   );
   return (
-    <table class="infra-file-table">
-      <thead>
-        <tr>
-          <th scope="col">Name</th>
-          <th scope="col">Size</th>
-          <th scope="col">Modified</th>
-          <th scope="col">Actions</th>
-        </tr>
-      </thead>
-      <tbody>
-        {entries.map((entry) => {
-          const folder = entry.kind === 'folder';
-          return (
-            <tr key={entry.name}>
-              <td>
-                {folder ? (
-                  <button type="button" class="infra-file-name" disabled={busy} onClick={() => onOpen(entry)}>
-                    <Folder size={14} aria-hidden="true" />
-                    {entry.name}
-                  </button>
-                ) : (
-                  <span class="infra-file-name">
-                    <File size={14} aria-hidden="true" />
-                    {entry.name}
-                  </span>
-                )}
-              </td>
-              <td class="infra-file-meta">{folder ? '—' : sizeText(entry.size)}</td>
-              <td class="infra-file-meta">{new Date(entry.modified).toLocaleString()}</td>
-              <td class="infra-file-actions">
-                {!folder && action('Download', `Download ${entry.name}`, Download, () => onDownload(entry))}
-                {action('Rename', `Rename ${entry.name}`, Pencil, () => onForm({ action: 'rename', entry }))}
-                {action('Move', `Move ${entry.name}`, Move, () => onForm({ action: 'move', entry }))}
-                {action('Move to trash', `Remove ${entry.name}`, Trash, () => onForm({ action: 'delete', entry }))}
-              </td>
-            </tr>
-          );
-        })}
-      </tbody>
-    </table>
+    <HeadedTable heads={FILE_HEADS}>
+      {entries.map((entry) => {
+        const folder = entry.kind === 'folder';
+        return (
+          <tr key={entry.name}>
+            <td>
+              {folder ? (
+                <button type="button" class="infra-file-name" disabled={busy} onClick={() => onOpen(entry)}>
+                  <Folder size={14} aria-hidden="true" />
+                  {entry.name}
+                </button>
+              ) : (
+                <span class="infra-file-name">
+                  <File size={14} aria-hidden="true" />
+                  {entry.name}
+                </span>
+              )}
+            </td>
+            <td class="infra-file-meta">{folder ? '—' : sizeText(entry.size)}</td>
+            <td class="infra-file-meta">{new Date(entry.modified).toLocaleString()}</td>
+            <td class="infra-file-actions">
+              {!folder && action('Download', `Download ${entry.name}`, Download, () => onDownload(entry))}
+              {action('Rename', `Rename ${entry.name}`, Pencil, () => onForm({ action: 'rename', entry }))}
+              {action('Move', `Move ${entry.name}`, Move, () => onForm({ action: 'move', entry }))}
+              {action('Move to trash', `Remove ${entry.name}`, Trash, () => onForm({ action: 'delete', entry }))}
+            </td>
+          </tr>
+        );
+      })}
+    </HeadedTable>
   );
 }

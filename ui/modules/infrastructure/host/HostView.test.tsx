@@ -231,3 +231,40 @@ describe('host view', () => {
     expect(backend.count()).toBe(reads);
   });
 });
+
+describe('sparklines', () => {
+  const summaries = () => [...document.querySelectorAll('.infra-spark')].map((svg) => svg.getAttribute('aria-label'));
+  /** The points of each stroke of the CPU line. */
+  const cpuStrokes = () =>
+    (document.querySelector('.infra-spark path')?.getAttribute('d') ?? '')
+      .split('M')
+      .slice(1)
+      .map((stroke) => stroke.split('L').length);
+
+  it('claim nothing before the first read, then follow CPU and RAM, a failed read a gap', async () => {
+    const status = structuredClone(STATUS);
+    const backend = hostBackend(status);
+    const held = backend.hold(`GET ${H}$`);
+    renderModule(<HostView />);
+    await elapse();
+    expect(summaries()).toEqual([]);
+    held.release();
+    await elapse();
+    expect(summaries()).toEqual(['CPU: 12.3% now', 'RAM: 2 GiB now']);
+    Object.assign(status.metrics, { cpuPercent: 40, ramBytes: 3 * 1_073_741_824 });
+    await elapse(5_000);
+    backend.failNext(`GET ${H}$`, 500, { error: 'Agent gone' });
+    await elapse(5_000);
+    expect(summaries()).toEqual(['CPU: no reading now, 12.3–40.0% over 15 s', 'RAM: no reading now, 2–3 GiB over 15 s']);
+    await elapse(5_000);
+    expect(summaries()).toEqual(['CPU: 40.0% now, 12.3–40.0% over 20 s', 'RAM: 3 GiB now, 2–3 GiB over 20 s']);
+    expect(cpuStrokes()).toEqual([2, 1]);
+  });
+
+  it('hold fifteen minutes of reads at most', async () => {
+    await show();
+    await elapse(5_000 * 200);
+    expect(summaries()).toEqual(['CPU: 12.3% now, 12.3% over 15 min', 'RAM: 2 GiB now, 2 GiB over 15 min']);
+    expect(cpuStrokes()).toEqual([180]);
+  });
+});

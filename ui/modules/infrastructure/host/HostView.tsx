@@ -1,14 +1,17 @@
-// The host view behind "Halvarn Core": the machine's figures, its services
+// The host view behind "Halvarn Core": the machine's figures with the
+// sparklines of the reads seen while it is open, its services
 // with start, stop and restart, the infrastructure backup, the incidents and
 // service logs, and the host's files.
 import { Archive, Clock3, Folder, Server, Terminal } from 'lucide-preact';
-import type { ComponentChildren } from 'preact';
 import { useState } from 'preact/hooks';
 import { useResource, useToken } from '../../../core/services';
 import { FileManager } from '../files/FileManager';
 import { hostFilesBase } from '../files/filesApi';
-import { cpuText, rateText } from '../formats';
+import { CPU, cpuText, rateText } from '../formats';
+import { HeadedTable } from '../HeadedTable';
 import { messageOf } from '../serversApi';
+import { MetricTile, Sparkline } from '../Sparkline';
+import { useTrend, type Reading } from '../trend';
 import { useLeaveSignal } from '../useLeaveSignal';
 import {
   HOST_POLL_MS,
@@ -21,10 +24,17 @@ import {
   type LogEntry,
   type ServiceAction,
 } from './hostApi';
-import { backupEnabled, gibText, hostUptimeText, logLine, serviceButtons, type Controls } from './hostFormats';
+import { backupEnabled, gibText, HOST_RAM, hostUptimeText, logLine, serviceButtons, type Controls } from './hostFormats';
 import './HostView.css';
 
 type Tab = 'overview' | 'logs' | 'files';
+
+const SERVICE_HEADS = ['Service', 'Status', 'Autostart', 'Actions'];
+
+interface Sample {
+  cpu: Reading;
+  ram: Reading;
+}
 
 function Heading() {
   return (
@@ -43,8 +53,11 @@ export function HostView() {
   const [sending, setSending] = useState<string>();
   const [message, setMessage] = useState('');
   const [refresh, setRefresh] = useState(0);
+  const [trend, addSample] = useTrend<Sample>(HOST_POLL_MS);
   const status = useResource<HostStatus | undefined>((signal) => loadHostStatus(token, signal), HOST_POLL_MS, [token, refresh], {
     initial: undefined,
+    onAnswer: (answer) => addSample(answer === undefined ? null : { cpu: answer.metrics.cpuPercent, ram: answer.metrics.ramBytes }),
+    onFailure: () => addSample(null),
   });
   const record = status.data;
   const statusError = status.error === undefined ? '' : messageOf(status.error, 'Infrastructure unavailable');
@@ -119,10 +132,14 @@ export function HostView() {
         </p>
       )}
       <div class="infra-metrics">
-        <Tile label="CPU" value={cpuText(metrics.cpuPercent)} />
-        <Tile label="RAM" value={`${gibText(metrics.ramBytes)} / ${gibText(metrics.ramLimitBytes)}`} />
-        <Tile label="Disk" value={`${gibText(metrics.diskBytes)} / ${gibText(metrics.diskLimitBytes)}`} />
-        <Tile label={<><Clock3 size={13} aria-hidden="true" /> Uptime</>} value={hostUptimeText(metrics.uptimeSeconds)} />
+        <MetricTile label="CPU" value={cpuText(metrics.cpuPercent)}>
+          <Sparkline measure={CPU} readings={trend.map((sample) => sample && sample.cpu)} intervalMs={HOST_POLL_MS} />
+        </MetricTile>
+        <MetricTile label="RAM" value={`${gibText(metrics.ramBytes)} / ${gibText(metrics.ramLimitBytes)}`}>
+          <Sparkline measure={HOST_RAM} readings={trend.map((sample) => sample && sample.ram)} intervalMs={HOST_POLL_MS} />
+        </MetricTile>
+        <MetricTile label="Disk" value={`${gibText(metrics.diskBytes)} / ${gibText(metrics.diskLimitBytes)}`} />
+        <MetricTile label={<><Clock3 size={13} aria-hidden="true" /> Uptime</>} value={hostUptimeText(metrics.uptimeSeconds)} />
       </div>
       <section class="infra-panel">
         <p class="infra-note">Network in / out</p>
@@ -141,55 +158,45 @@ export function HostView() {
         <>
           <section class="infra-panel">
             <h2>Services</h2>
-            <table class="infra-file-table">
-              <thead>
-                <tr>
-                  <th scope="col">Service</th>
-                  <th scope="col">Status</th>
-                  <th scope="col">Autostart</th>
-                  <th scope="col">Actions</th>
-                </tr>
-              </thead>
-              <tbody>
-                {record.services.map((service) => {
-                  const buttons = serviceButtons(service, controls);
-                  return (
-                    <tr key={service.id}>
-                      <td>{service.name}</td>
-                      <td>{service.available ? `${service.state} · ${service.substate}` : 'Unavailable'}</td>
-                      <td>{service.autostart === '' ? '—' : service.autostart}</td>
-                      <td class="infra-host-actions">
-                        {buttons.logs && (
-                          <button
-                            type="button"
-                            class="secondary"
-                            onClick={() => {
-                              setLogUnit(service.id);
-                              setTab('logs');
-                            }}
-                          >
-                            Logs
-                          </button>
-                        )}
-                        {buttons.actions.map(([action, enabled]) => (
-                          <button
-                            key={action}
-                            type="button"
-                            class="secondary"
-                            disabled={!enabled}
-                            onClick={() =>
-                              operate(service.id, (signal) => sendServiceAction(service.id, action as ServiceAction, token, signal), 'Operation requested.')
-                            }
-                          >
-                            {action}
-                          </button>
-                        ))}
-                      </td>
-                    </tr>
-                  );
-                })}
-              </tbody>
-            </table>
+            <HeadedTable heads={SERVICE_HEADS}>
+              {record.services.map((service) => {
+                const buttons = serviceButtons(service, controls);
+                return (
+                  <tr key={service.id}>
+                    <td>{service.name}</td>
+                    <td>{service.available ? `${service.state} · ${service.substate}` : 'Unavailable'}</td>
+                    <td>{service.autostart === '' ? '—' : service.autostart}</td>
+                    <td class="infra-host-actions">
+                      {buttons.logs && (
+                        <button
+                          type="button"
+                          class="secondary"
+                          onClick={() => {
+                            setLogUnit(service.id);
+                            setTab('logs');
+                          }}
+                        >
+                          Logs
+                        </button>
+                      )}
+                      {buttons.actions.map(([action, enabled]) => (
+                        <button
+                          key={action}
+                          type="button"
+                          class="secondary"
+                          disabled={!enabled}
+                          onClick={() =>
+                            operate(service.id, (signal) => sendServiceAction(service.id, action as ServiceAction, token, signal), 'Operation requested.')
+                          }
+                        >
+                          {action}
+                        </button>
+                      ))}
+                    </td>
+                  </tr>
+                );
+              })}
+            </HeadedTable>
             {message !== '' && (
               <p class="infra-note" role="status">
                 {message}
@@ -248,14 +255,5 @@ export function HostView() {
         </section>
       )}
     </>
-  );
-}
-
-function Tile({ label, value }: { label: ComponentChildren; value: string }) {
-  return (
-    <div class="infra-metric">
-      <span>{label}</span>
-      <strong>{value}</strong>
-    </div>
   );
 }

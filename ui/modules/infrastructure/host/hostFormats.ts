@@ -1,9 +1,16 @@
 // The host view's value formats and which of its buttons are offered and enabled.
+import { measured } from '../formats';
+import type { Measure } from '../trend';
 import type { BackupRun, HostService, ServiceAction } from './hostApi';
 
-/** Bytes as GiB with at most two fraction digits. */
-export const gibText = (bytes: number): string =>
-  `${new Intl.NumberFormat(undefined, { maximumFractionDigits: 2 }).format(bytes / 1_073_741_824)} GiB`;
+/** The host's RAM in bytes, read as GiB with at most two fraction digits. */
+export const HOST_RAM: Measure = {
+  label: 'RAM',
+  figure: (bytes) => new Intl.NumberFormat(undefined, { maximumFractionDigits: 2 }).format(bytes / 1_073_741_824),
+  unit: ' GiB',
+};
+
+export const gibText = (bytes: number): string => measured(HOST_RAM, bytes);
 
 /** Whole days, hours and minutes: 93 784 s reads "1d 2h 3m". */
 export function hostUptimeText(seconds: number): string {
