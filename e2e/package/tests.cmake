@@ -4,8 +4,12 @@
 if(NOT LINUX)
   return()
 endif()
+find_program(DPKG dpkg)
+if(NOT DPKG)
+  message(STATUS "No dpkg: the package tests are left out")
+  return()
+endif()
 find_program(NODE node REQUIRED)
-find_program(DPKG dpkg REQUIRED)
 execute_process(COMMAND "${DPKG}" --print-architecture OUTPUT_VARIABLE deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE
   COMMAND_ERROR_IS_FATAL ANY)
 set(packages "${CMAKE_BINARY_DIR}/packages")
