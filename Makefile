@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
 CONFIGURE = cmake -S . -B $(BUILD) -DTESSARON_AUTOMATION=ON -DTESSARON_WERROR=$(WERROR)
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench package clean
 
 deps:
 	@scripts/install-deps
@@ -25,6 +25,10 @@ test: build
 bench: CONFIGURE += -DTESSARON_BUILD_BENCHMARKS=ON
 bench: build
 	@scripts/bench $(BUILD)
+
+# The Debian packages tessaron and tessaron-devserver, in $(BUILD)/packages/.
+package: build
+	@cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) dist

@@ -3,6 +3,7 @@
 #include <boost/asio/signal_set.hpp>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 
@@ -43,6 +44,11 @@ int main(int argc, char** argv) {
       return 2;
     }
     const auto options = command_line.options;
+    // An installed devserver's default database lies in a folder of the user's that may not exist yet.
+    if (const auto folder = options.database.parent_path();
+        options.database == tessaron::default_database_path() && !folder.empty()) {
+      std::filesystem::create_directories(folder);
+    }
     tessaron::Server server(command_line.options);
 
     // Signals are waited for on a thread of their own, so a stop request

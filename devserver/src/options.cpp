@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "crypto.hpp"
@@ -12,17 +13,43 @@ std::vector<std::string> default_allowed_origins() {
   return {"tessaron://localhost", "http://127.0.0.1:5174", "http://localhost:5174"};
 }
 
-std::filesystem::path default_database_path() { return TESSARON_DEVSERVER_DEFAULT_DB; }
+namespace {
+
+std::filesystem::path own_folder() {
+  std::error_code ec;
+  const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path(".") : executable.parent_path();
+}
+
+}  // namespace
+
+std::filesystem::path database_path_for(const std::filesystem::path& executable_folder, const char* xdg_data_home,
+                                        const char* home) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(executable_folder, TESSARON_DEVSERVER_BUILD_FOLDER, ec)) {
+    return TESSARON_DEVSERVER_DEFAULT_DB;
+  }
+  // The XDG base directories allow only absolute paths; a relative one is ignored.
+  std::filesystem::path data_home;
+  if (xdg_data_home && std::filesystem::path(xdg_data_home).is_absolute()) {
+    data_home = xdg_data_home;
+  } else if (home && std::filesystem::path(home).is_absolute()) {
+    data_home = std::filesystem::path(home) / ".local/share";
+  } else {
+    return "devserver.db";
+  }
+  return data_home / "tessaron-devserver/devserver.db";
+}
+
+std::filesystem::path default_database_path() {
+  return database_path_for(own_folder(), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
 
 std::filesystem::path data_folder_beside(const std::filesystem::path& database) {
   return database.parent_path() / (database.stem().string() + "-data");
 }
 
-std::filesystem::path default_simulator_path() {
-  std::error_code ec;
-  const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return (ec ? std::filesystem::path(".") : executable.parent_path()) / "tessaron-minecraft-sim";
-}
+std::filesystem::path default_simulator_path() { return own_folder() / "tessaron-minecraft-sim"; }
 
 std::string usage_text() {
   return "Usage: tessaron-devserver [options]\n"

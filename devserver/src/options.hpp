@@ -56,6 +56,12 @@ struct ServerOptions {
 };
 
 std::vector<std::string> default_allowed_origins();
+// Where the database is kept without --db: devserver.db in the build folder
+// for the devserver run from its build, else
+// $XDG_DATA_HOME/tessaron-devserver/devserver.db ($HOME/.local/share when
+// XDG_DATA_HOME is not set), else devserver.db in the working folder.
+std::filesystem::path database_path_for(const std::filesystem::path& executable_folder, const char* xdg_data_home,
+                                        const char* home);
 std::filesystem::path default_database_path();
 // The data folder beside `database`: devserver.db gives devserver-data.
 std::filesystem::path data_folder_beside(const std::filesystem::path& database);
