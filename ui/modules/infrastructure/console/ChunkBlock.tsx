@@ -1,6 +1,7 @@
 // One block of console lines. Plain lines stay one text; a line with colours,
 // a level tag, a player's name or the current find match is drawn in pieces.
-import { Component, type ComponentChild } from 'preact';
+import type { ComponentChild } from 'preact';
+import { memoized } from '../../../core/services';
 import { isPlain, parseLine, styleRange, visibleText, type Run } from './consoleLine';
 
 interface Props {
@@ -57,13 +58,4 @@ function blockView({ text, markStart = -1, markEnd = -1, onPlayer }: Props) {
 
 /** A block is drawn again only when one of its props changes: a long output
  *  holds many blocks and most stay as they are. */
-export class ChunkBlock extends Component<Props> {
-  shouldComponentUpdate(next: Props) {
-    const keys = new Set([...Object.keys(this.props), ...Object.keys(next)]) as Set<keyof Props>;
-    return [...keys].some((key) => this.props[key] !== next[key]);
-  }
-
-  render(props: Props) {
-    return blockView(props);
-  }
-}
+export const ChunkBlock = memoized(blockView);
