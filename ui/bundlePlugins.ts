@@ -1,6 +1,7 @@
 // Build steps that make the page's files smaller where the minifiers cannot:
 // the shell stores every file of the page, Brotli-compressed, inside its
 // executable.
+import { resolve } from 'node:path';
 import type { Plugin } from 'vite';
 
 /** A lucide icon module: its drawing's elements each carry a random `key`. */
@@ -16,10 +17,19 @@ export function withoutIconKeys(source: string): string {
   return source.replace(/,\s*key:\s*"[^"]*"/g, '').replace(/^__iconData\.node;\n/m, '');
 }
 
+/** lucide-preact's icon factory, which every icon module and the library's index import. */
+const LUCIDE_FACTORY = /[\\/]lucide-preact[\\/]dist[\\/]esm[\\/]createLucideIcon\.mjs$/;
+const COMPACT_FACTORY = resolve(import.meta.dirname, 'core/icons/compactIcon.ts');
+
+/** Icons without their keys, drawn by the console's compact factory (core/icons/compactIcon.ts). */
 export function compactIcons(): Plugin {
   return {
     name: 'tessaron:compact-icons',
     apply: 'build',
+    enforce: 'pre',
+    load(id) {
+      return LUCIDE_FACTORY.test(id) ? `export { createLucideIcon as default } from ${JSON.stringify(COMPACT_FACTORY)};` : undefined;
+    },
     transform(source, id) {
       return LUCIDE_ICON.test(id) ? { code: withoutIconKeys(source), map: null } : undefined;
     },
