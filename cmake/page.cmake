@@ -23,7 +23,8 @@ function(tessaron_page target api_url out_dir)
     WORKING_DIRECTORY "${TESSARON_UI_DIR}"
     DEPENDS ${sources} "${CMAKE_BINARY_DIR}/${target}.settings"
       "${TESSARON_UI_DIR}/index.html" "${TESSARON_UI_DIR}/package-lock.json"
-      "${TESSARON_UI_DIR}/vite.config.ts" "${TESSARON_UI_DIR}/projectVersion.ts" "${TESSARON_UI_DIR}/tsconfig.json"
+      "${TESSARON_UI_DIR}/vite.config.ts" "${TESSARON_UI_DIR}/bundlePlugins.ts" "${TESSARON_UI_DIR}/projectVersion.ts"
+      "${TESSARON_UI_DIR}/tsconfig.json"
     COMMENT "Building the page into ${out_dir} (backend ${api_url})"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS "${stamp}")

@@ -1,5 +1,5 @@
-// The cost of serving the embedded bundle: every request decompresses its
-// asset afresh.
+// The cost of serving the embedded bundle: the stream is decompressed once,
+// on the first request, and every answer copies its file out of it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,22 +10,50 @@
 namespace {
 
 const tessaron::AssetTable& bundle() {
-  static const tessaron::AssetTable table{tessaron::embedded::assets()};
+  static const tessaron::AssetTable table{tessaron::embedded::bundle()};
   return table;
 }
 
-// One request for each asset of the table, as a first start plus opening
-// every module would make.
-void BM_AnswerEveryAsset(benchmark::State& state) {
+std::size_t plain_bytes(const tessaron::AssetTable& table) {
   std::size_t plain = 0;
-  for (const auto& asset : bundle().entries()) plain += asset.plain_size;
+  for (const auto& asset : table.entries()) plain += asset.plain_size;
+  return plain;
+}
+
+// Decompressing the whole stream: what the first request of a start pays.
+void BM_DecompressBundle(benchmark::State& state) {
+  const auto stored = tessaron::embedded::bundle();
+  for (auto _ : state) {
+    auto plain = tessaron::decompress(stored);
+    benchmark::DoNotOptimize(plain->data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stored.plain_size));
+}
+BENCHMARK(BM_DecompressBundle)->Unit(benchmark::kMicrosecond);
+
+// One request for each asset of a fresh table, as a first start plus opening
+// every module would make: the decompression and every copy.
+void BM_FirstStartEveryAsset(benchmark::State& state) {
+  for (auto _ : state) {
+    const tessaron::AssetTable table{tessaron::embedded::bundle()};
+    for (const auto& asset : table.entries()) {
+      auto answer = tessaron::answer_request(table, asset.path);
+      benchmark::DoNotOptimize(answer.body.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain_bytes(bundle())));
+}
+BENCHMARK(BM_FirstStartEveryAsset)->Unit(benchmark::kMicrosecond);
+
+// The same requests once the stream is decompressed, as a reload makes.
+void BM_AnswerEveryAsset(benchmark::State& state) {
   for (auto _ : state) {
     for (const auto& asset : bundle().entries()) {
       auto answer = tessaron::answer_request(bundle(), asset.path);
       benchmark::DoNotOptimize(answer.body.data());
     }
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain_bytes(bundle())));
   state.counters["assets"] = static_cast<double>(bundle().entries().size());
 }
 BENCHMARK(BM_AnswerEveryAsset)->Unit(benchmark::kMicrosecond);

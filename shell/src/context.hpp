@@ -34,9 +34,10 @@ struct Context {
   PackageInfo package;
 };
 
-// Checks what the build produced (a sorted table with an entry page, an icon
-// of the right size) and assembles the context from it.
-Result<Context> assemble_context(std::span<const StoredAsset> table, std::span<const std::uint8_t> icon_rgba);
+// Checks what the build produced (a sorted table with an entry page, every
+// file within the bundle, an icon of the right size) and assembles the
+// context from it. The stream itself is decompressed on the first request.
+Result<Context> assemble_context(const StoredBundle& bundle, std::span<const std::uint8_t> icon_rgba);
 
 // The same, from the bundle compiled into this executable.
 Result<Context> assemble_embedded_context();

@@ -9,8 +9,8 @@
 
 namespace tessaron::embedded {
 
-// Every file of the built page, sorted by path.
-std::span<const StoredAsset> assets();
+// Every file of the built page in one stream, with its table sorted by path.
+StoredBundle bundle();
 
 // The 32×32 application icon as RGBA, 4 bytes a pixel, rows top to bottom.
 std::span<const std::uint8_t> window_icon_rgba();

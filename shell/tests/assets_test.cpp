@@ -38,7 +38,7 @@ std::vector<std::string> fixture_asset_paths() {
 }
 
 const AssetTable& table() {
-  static const AssetTable fixture{embedded::assets()};
+  static const AssetTable fixture{embedded::bundle()};
   return fixture;
 }
 
@@ -53,9 +53,9 @@ TEST(AssetTable, EveryEntryDecompressesToExactlyItsFilesBytes) {
     SCOPED_TRACE(std::string(entry.path));
     const Bytes expected = fixture_bytes(entry.path);
     EXPECT_EQ(entry.plain_size, expected.size());
-    auto plain = decompress(entry);
+    auto plain = table().plain(entry);
     ASSERT_TRUE(plain) << plain.error().message;
-    EXPECT_EQ(*plain, expected);
+    EXPECT_EQ(Bytes(plain->begin(), plain->end()), expected);
   }
 }
 
@@ -127,34 +127,55 @@ TEST(Serving, AnUnknownPathAnswers404WithNothingAndServingGoesOn) {
   EXPECT_EQ(answer_request(table(), "/").status, 200);
 }
 
-TEST(Serving, AStoredValueThatDoesNotDecompressAnswers500AndServingGoesOn) {
-  const StoredAsset& script = *table().find("/assets/app-fixture.js");
+TEST(Serving, AStreamThatDoesNotDecompressAnswers500AndServingGoesOn) {
+  const StoredBundle good = embedded::bundle();
   const Bytes garbage = {0x1b, 0xff, 0x00, 0x42, 0x13, 0x37};
-  const StoredAsset broken[] = {
-      {"/a-garbage.js", garbage, 10},
-      {"/b-truncated.js", script.stored.first(script.stored.size() / 2), script.plain_size},
-      {"/c-too-long.js", script.stored, script.plain_size + 1},
-      {"/d-too-short.js", script.stored, script.plain_size - 1},
-      {"/e-too-large-for-memory.js", script.stored, std::numeric_limits<std::size_t>::max()},
+  const struct {
+    const char* name;
+    StoredBundle bundle;
+  } cases[] = {
+      {"garbage", {good.assets, garbage, good.plain_size}},
+      {"truncated", {good.assets, good.stored.first(good.stored.size() / 2), good.plain_size}},
+      {"too long", {good.assets, good.stored, good.plain_size + 1}},
+      {"too short", {good.assets, good.stored, good.plain_size - 1}},
+      {"too large for memory", {good.assets, good.stored, std::numeric_limits<std::size_t>::max()}},
   };
-  const AssetTable broken_table{broken};
-  for (const auto& entry : broken) {
-    EXPECT_FALSE(decompress(entry)) << entry.path;
-    EXPECT_EQ(answer_request(broken_table, entry.path).status, 500) << entry.path;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(decompress(c.bundle));
+    const AssetTable broken{c.bundle};
+    for (const char* request : {"/", "/assets/app-fixture.js", "/assets/nested/empty.txt"}) {
+      const Answer answer = answer_request(broken, request);
+      EXPECT_EQ(answer.status, 500) << request;
+      EXPECT_TRUE(answer.body.empty());
+    }
+    EXPECT_EQ(answer_request(broken, "/missing.js").status, 404);
   }
   EXPECT_EQ(answer_request(table(), "/assets/app-fixture.js").status, 200);
 }
 
+TEST(Serving, AnEntryOutsideTheStreamAnswers500) {
+  const StoredBundle good = embedded::bundle();
+  const StoredAsset outside[] = {{"/index.html", good.plain_size, 1}, {"/past.js", good.plain_size - 1, 2}};
+  const AssetTable table_outside{StoredBundle{outside, good.stored, good.plain_size}};
+  for (const auto& entry : outside) {
+    EXPECT_FALSE(table_outside.plain(entry)) << entry.path;
+    EXPECT_EQ(answer_request(table_outside, entry.path).status, 500) << entry.path;
+  }
+}
+
+// A table of its own, so that the threads also meet on its first decompression.
 TEST(Serving, ParallelRequestsEachGetTheirOwnWholeAnswer) {
+  const AssetTable fresh{embedded::bundle()};
   std::vector<Bytes> expected;
-  for (const auto& entry : table().entries()) expected.push_back(fixture_bytes(entry.path));
+  for (const auto& entry : fresh.entries()) expected.push_back(fixture_bytes(entry.path));
   std::vector<std::thread> threads;
   std::vector<int> mismatches(8, 0);
   for (std::size_t t = 0; t < mismatches.size(); ++t) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < 20; ++round) {
         for (std::size_t i = 0; i < expected.size(); ++i) {
-          if (answer_request(table(), table().entries()[i].path).body != expected[i]) ++mismatches[t];
+          if (answer_request(fresh, fresh.entries()[i].path).body != expected[i]) ++mismatches[t];
         }
       }
     });

@@ -33,7 +33,7 @@ TEST(Context, IsAssembledFromTheConfigurationAndTheEmbeddedBundle) {
   EXPECT_FALSE(window.fullscreen_at_start || window.maximised_at_start);
   EXPECT_EQ(context->icon.width, 32);
   EXPECT_EQ(context->icon.rgba.size(), 4096u);
-  EXPECT_EQ(context->assets.entries().size(), embedded::assets().size());
+  EXPECT_EQ(context->assets.entries().size(), embedded::bundle().assets.size());
 }
 
 TEST(Context, TheReleasedPageIsTheEmbeddedBundle) {
@@ -44,25 +44,32 @@ TEST(Context, TheReleasedPageIsTheEmbeddedBundle) {
 }
 
 TEST(Context, RefusesWhatABrokenBuildWouldHaveProduced) {
-  const auto bundle = embedded::assets();
+  const auto bundle = embedded::bundle();
   const auto icon = embedded::window_icon_rgba();
-  const StoredAsset unsorted[] = {bundle.back(), bundle.front()};
-  const StoredAsset duplicated[] = {bundle.front(), bundle.front()};
-  const StoredAsset without_entry_page[] = {bundle.front()};
-  ASSERT_NE(bundle.front().path, "/index.html");
+  const auto& first = bundle.assets.front();
+  const StoredAsset unsorted[] = {bundle.assets.back(), first};
+  const StoredAsset duplicated[] = {first, first};
+  const StoredAsset without_entry_page[] = {first};
+  const StoredAsset past_the_end[] = {{first.path, bundle.plain_size - first.plain_size + 1, first.plain_size}};
+  const StoredAsset too_long[] = {{first.path, 0, bundle.plain_size + 1}};
+  ASSERT_NE(first.path, "/index.html");
+  ASSERT_GT(first.plain_size, 0u);
+  const auto with = [&](std::span<const StoredAsset> assets) { return StoredBundle{assets, bundle.stored, bundle.plain_size}; };
 
   const struct {
-    std::span<const StoredAsset> table;
+    StoredBundle bundle;
     std::span<const std::uint8_t> icon;
     std::string message;
   } cases[] = {
-      {unsorted, icon, "the asset table is not sorted by path"},
-      {duplicated, icon, "the asset table is not sorted by path"},
-      {without_entry_page, icon, "the asset table has no /index.html"},
+      {with(unsorted), icon, "the asset table is not sorted by path"},
+      {with(duplicated), icon, "the asset table is not sorted by path"},
+      {with(without_entry_page), icon, "the asset table has no /index.html"},
+      {with(past_the_end), icon, "the asset table puts " + std::string(first.path) + " outside its bundle"},
+      {with(too_long), icon, "the asset table puts " + std::string(first.path) + " outside its bundle"},
       {bundle, icon.first(4095), "the window icon has 4095 bytes instead of 4096"},
   };
   for (const auto& c : cases) {
-    auto context = assemble_context(c.table, c.icon);
+    auto context = assemble_context(c.bundle, c.icon);
     ASSERT_FALSE(context) << c.message;
     EXPECT_EQ(context.error().message, c.message);
   }

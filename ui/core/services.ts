@@ -33,6 +33,7 @@ export type { HostInputs, InfrastructureMode } from './frame/moduleLoader';
 
 export { hasPermission } from './session/SessionContext';
 export { usePoll } from './hooks/usePoll';
+export { memoized } from './hooks/memoized';
 export { useResource, type Resource, type ResourceOptions } from './hooks/useResource';
 export { Modal } from './dialog/Modal';
 export { useKeptFocus } from './focus/useKeptFocus';

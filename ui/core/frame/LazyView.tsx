@@ -18,7 +18,7 @@ interface LazyViewProps<Name extends ViewName> {
 }
 
 /**
- * A module view drawn once its code and stylesheet are in the page. A view
+ * A module view drawn once its code is in the page. A view
  * whose files cannot be fetched, or whose drawing throws, shows the failure
  * in its place; the rest of the frame carries on. A view that does not exist
  * yet shows nothing. It is drawn again only when one of its inputs changes.

@@ -1,7 +1,6 @@
-// Module views that live in their own chunks. Each is fetched with its
-// stylesheet the first time it is needed; the promise of a dynamic import
-// resolves only once that stylesheet has loaded, and the loaded view is kept
-// for the rest of the page's life. A view added by a later module is one
+// Module views that live in their own chunks. Each is fetched the first time
+// it is needed (its rules are in the page's one stylesheet from the start),
+// and the loaded view is kept for the rest of the page's life. A view added by a later module is one
 // more line in `moduleViews`, typed by its line in `ModuleViews`.
 import type { ComponentType } from 'preact';
 import type { GameServerStatus } from '../dashboard/status';

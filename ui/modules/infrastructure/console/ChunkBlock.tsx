@@ -1,7 +1,7 @@
 // One block of console lines. Plain lines stay one text; a line with colours,
 // a level tag, a player's name or the current find match is drawn in pieces.
 import type { ComponentChild } from 'preact';
-import { memo } from 'preact/compat';
+import { memoized } from '../../../core/services';
 import { isPlain, parseLine, styleRange, visibleText, type Run } from './consoleLine';
 
 interface Props {
@@ -28,7 +28,7 @@ function runView(run: Run, key: number, onPlayer: (name: string) => void): Compo
   return <span key={key}>{view}</span>;
 }
 
-export const ChunkBlock = memo(({ text, markStart = -1, markEnd = -1, onPlayer }: Props) => {
+function blockView({ text, markStart = -1, markEnd = -1, onPlayer }: Props) {
   const parts: ComponentChild[] = [];
   let plain = '';
   let offset = 0;
@@ -54,4 +54,8 @@ export const ChunkBlock = memo(({ text, markStart = -1, markEnd = -1, onPlayer }
   }
   parts.push(plain);
   return <div class="infra-console-chunk">{parts}</div>;
-});
+}
+
+/** A block is drawn again only when one of its props changes: a long output
+ *  holds many blocks and most stay as they are. */
+export const ChunkBlock = memoized(blockView);

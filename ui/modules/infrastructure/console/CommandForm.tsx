@@ -8,8 +8,8 @@ import { commandStatus, sendCommand, TRACK_INTERVAL_MS, type ConsoleCalls } from
 import { recall, remember, type HistoryPlace } from './commandHistory';
 
 const Send = icon('send', [
-  ['path', { d: 'M14.536 21.686a.5.5 0 0 0 .937-.024l6.5-19a.496.496 0 0 0-.635-.635l-19 6.5a.5.5 0 0 0-.024.937l7.93 3.18a2 2 0 0 1 1.112 1.11z', key: '1ffxy3' }],
-  ['path', { d: 'm21.854 2.147-10.94 10.939', key: '12cjpa' }],
+  ['path', { d: 'M14.536 21.686a.5.5 0 0 0 .937-.024l6.5-19a.496.496 0 0 0-.635-.635l-19 6.5a.5.5 0 0 0-.024.937l7.93 3.18a2 2 0 0 1 1.112 1.11z' }],
+  ['path', { d: 'm21.854 2.147-10.94 10.939' }],
 ]);
 
 const OUTCOMES: Record<string, string> = {

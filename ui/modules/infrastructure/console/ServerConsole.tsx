@@ -16,8 +16,8 @@ import { localise, timeOfDay } from './localTime';
 import './Console.css';
 
 const Terminal = icon('terminal', [
-  ['path', { d: 'M12 19h8', key: 'baeox8' }],
-  ['path', { d: 'm4 17 6-6-6-6', key: '1yngyt' }],
+  ['path', { d: 'M12 19h8' }],
+  ['path', { d: 'm4 17 6-6-6-6' }],
 ]);
 
 const format = timeOfDay();
