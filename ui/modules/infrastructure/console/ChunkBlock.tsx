@@ -1,14 +1,19 @@
-// One block of console lines. Plain lines stay one text; a line with colours,
-// a level tag, a player's name or the current find match is drawn in pieces.
+// One block of console lines, drawn as the pieces that joined it: a piece
+// once drawn is kept as it is, so output joining the block draws only itself.
+// Plain lines stay one text; a line with colours, a level tag, a player's
+// name or the current find match is drawn in parts.
 import type { ComponentChild } from 'preact';
 import { memo } from 'preact/compat';
 import { isPlain, parseLine, styleRange, visibleText, type Run } from './consoleLine';
 
-interface Props {
-  text: string;
-  /** The current find match in the block's visible text, from and to. */
+interface Mark {
+  /** The current find match in the text, from and to. */
   markStart?: number;
   markEnd?: number;
+}
+
+interface Props extends Mark {
+  pieces: readonly string[];
   onPlayer: (name: string) => void;
 }
 
@@ -28,7 +33,7 @@ function runView(run: Run, key: number, onPlayer: (name: string) => void): Compo
   return <span key={key}>{view}</span>;
 }
 
-export const ChunkBlock = memo(({ text, markStart = -1, markEnd = -1, onPlayer }: Props) => {
+const Piece = memo(({ text, markStart = -1, markEnd = -1, onPlayer }: Mark & { text: string; onPlayer: Props['onPlayer'] }) => {
   const parts: ComponentChild[] = [];
   let plain = '';
   let offset = 0;
@@ -53,5 +58,28 @@ export const ChunkBlock = memo(({ text, markStart = -1, markEnd = -1, onPlayer }
     offset += length;
   }
   parts.push(plain);
-  return <div class="infra-console-chunk">{parts}</div>;
+  return <>{parts}</>;
+});
+
+export const ChunkBlock = memo(({ pieces, markStart, markEnd, onPlayer }: Props) => {
+  // Only the block with the match measures its pieces, to hand each its part of the match.
+  let offset = 0;
+  return (
+    <div class="infra-console-chunk">
+      {pieces.map((text, index) => {
+        const from = offset;
+        if (markStart !== undefined) offset += visibleText(text).length;
+        const inPiece = markStart !== undefined && markEnd !== undefined && markEnd > from && markStart < offset;
+        return (
+          <Piece
+            key={index}
+            text={text}
+            onPlayer={onPlayer}
+            markStart={inPiece ? markStart - from : undefined}
+            markEnd={inPiece ? markEnd - from : undefined}
+          />
+        );
+      })}
+    </div>
+  );
 });

@@ -1,8 +1,9 @@
 // The console window the panel holds, and how a live answer or an earlier
-// one joins it. The output is kept as chunks of lines, each localised once
-// when it arrives, so that a tick costs work in proportion to what it brings,
-// not to what is held; only a change of the time-zone offset walks them all
-// again.
+// one joins it. The output is kept as chunks of lines, each answer localised
+// once when it arrives, so that a tick costs work in proportion to what it
+// brings, not to what is held: a full chunk is handed on as it is, and the
+// last one keeps its key and earlier pieces while an answer joins it. Only a
+// change of the time-zone offset walks them all again.
 import type { ConsoleWindow } from './consoleApi';
 import { localise, type TimeOfDay } from './localTime';
 
@@ -12,12 +13,13 @@ export const MAX_HELD_LINES = 100_000;
 const CHUNK_LINES = 500;
 
 export interface Chunk {
-  /** Stable while the chunk's text stays the same: the view draws each chunk once. */
+  /** Stable for the life of the chunk, so that the view draws only what joins it. */
   key: string;
   /** Where the chunk begins in the stream. */
   start: number;
   raw: string;
-  shown: string;
+  /** The localised text of each answer that joined the chunk, in order. */
+  shown: readonly string[];
   lines: number;
   /** The instant of its first stamped line (or where its walk began): the reference for output put in front. */
   earliest: number;
@@ -40,6 +42,10 @@ export interface Clock {
 }
 
 let chunkCount = 0;
+const nextKey = () => {
+  chunkCount += 1;
+  return `c${chunkCount}`;
+};
 
 const lineCount = (text: string): number => {
   let count = 0;
@@ -49,17 +55,11 @@ const lineCount = (text: string): number => {
 
 function chunkOf(start: number, raw: string, reference: number, format: TimeOfDay): Chunk {
   const { text, reference: earliest } = localise(raw, reference, format);
-  chunkCount += 1;
-  return { key: `c${chunkCount}`, start, raw, shown: text, lines: lineCount(raw), earliest };
+  return { key: nextKey(), start, raw, shown: [text], lines: lineCount(raw), earliest };
 }
 
-const heldOf = ({ output: _output, ...window }: ConsoleWindow, chunks: Chunk[], clock: Clock, dropped = 0): Held => ({
-  ...window,
-  chunks,
-  lines: chunks.reduce((sum, chunk) => sum + chunk.lines, 0),
-  dropped,
-  offset: clock.offset,
-});
+/** The text a chunk shows. */
+export const shownText = (chunk: Pick<Chunk, 'shown'>): string => chunk.shown.join('');
 
 /** The held output as the backend sent it. */
 export const heldOutput = (held: Held): string => held.chunks.map((chunk) => chunk.raw).join('');
@@ -70,28 +70,31 @@ function relocalised(held: Held, clock: Clock): Held {
   const chunks = [...held.chunks];
   for (let index = chunks.length - 1; index >= 0; index -= 1) {
     const { text, reference: earliest } = localise(chunks[index].raw, reference, clock.format);
-    chunks[index] = { ...chunks[index], key: `${chunks[index].key}r`, shown: text, earliest };
+    chunks[index] = { ...chunks[index], key: nextKey(), shown: [text], earliest };
     reference = earliest;
   }
   return { ...held, chunks, offset: clock.offset };
 }
 
+/** `fresh` added after the held chunks: into the last one while it has room, otherwise as a chunk of its own. */
+function appended(chunks: Chunk[], fresh: Chunk): Chunk[] {
+  const last = chunks.at(-1);
+  if (last === undefined || last.lines >= CHUNK_LINES) return [...chunks, fresh];
+  const joined = { ...last, raw: last.raw + fresh.raw, shown: [...last.shown, ...fresh.shown], lines: last.lines + fresh.lines };
+  return [...chunks.slice(0, -1), joined];
+}
+
 /** A live answer: it replaces the held window unless it continues it on the same stream, where it is appended. */
 export function withLive(held: Held | undefined, answer: ConsoleWindow, clock: Clock): Held {
-  const fresh = answer.output === '' ? [] : [chunkOf(answer.start, answer.output, clock.now, clock.format)];
+  const { output, ...window } = answer;
+  const fresh = output === '' ? undefined : chunkOf(answer.start, output, clock.now, clock.format);
   if (held === undefined || answer.stream !== held.stream || answer.start !== held.end) {
-    return heldOf(answer, fresh, clock);
+    return { ...window, chunks: fresh ? [fresh] : [], lines: fresh?.lines ?? 0, dropped: 0, offset: clock.offset };
   }
   const current = held.offset === clock.offset ? held : relocalised(held, clock);
-  let chunks = current.chunks;
-  const last = chunks.at(-1);
-  if (fresh.length > 0 && last !== undefined && last.lines < CHUNK_LINES) {
-    const joined = { ...last, key: fresh[0].key, raw: last.raw + fresh[0].raw, shown: last.shown + fresh[0].shown, lines: last.lines + fresh[0].lines };
-    chunks = [...chunks.slice(0, -1), joined];
-  } else {
-    chunks = [...chunks, ...fresh];
-  }
-  let lines = current.lines + (fresh[0]?.lines ?? 0);
+  if (fresh === undefined) return { ...current, ...window, start: held.start };
+  let chunks = appended(current.chunks, fresh);
+  let lines = current.lines + fresh.lines;
   let dropped = current.dropped;
   let first = 0;
   while (lines > MAX_HELD_LINES && first < chunks.length - 1) {
@@ -100,7 +103,7 @@ export function withLive(held: Held | undefined, answer: ConsoleWindow, clock: C
     first += 1;
   }
   chunks = first > 0 ? chunks.slice(first) : chunks;
-  return { ...heldOf(answer, chunks, clock, dropped), start: first > 0 ? chunks[0].start : held.start, lines };
+  return { ...current, ...window, chunks, start: first > 0 ? chunks[0].start : held.start, lines, dropped };
 }
 
 /**
