@@ -17,7 +17,8 @@ interface Props extends Mark {
   onPlayer: (name: string) => void;
 }
 
-function runView(run: Run, key: number, onPlayer: (name: string) => void): ComponentChild {
+// A run is drawn in as few elements as its look needs: the output holds many lines.
+function runView(run: Run, onPlayer: (name: string) => void): ComponentChild {
   let view: ComponentChild = run.text;
   if (run.bold) view = <b>{view}</b>;
   if (run.colour !== undefined) view = <span class={`infra-mc-${run.colour}`}>{view}</span>;
@@ -29,8 +30,7 @@ function runView(run: Run, key: number, onPlayer: (name: string) => void): Compo
       </button>
     );
   }
-  if (run.mark) view = <mark>{view}</mark>;
-  return <span key={key}>{view}</span>;
+  return run.mark ? <mark>{view}</mark> : view;
 }
 
 const Piece = memo(({ text, markStart = -1, markEnd = -1, onPlayer }: Mark & { text: string; onPlayer: Props['onPlayer'] }) => {
@@ -51,7 +51,7 @@ const Piece = memo(({ text, markStart = -1, markEnd = -1, onPlayer }: Mark & { t
       const shown = marked ? styleRange(runs, markStart - offset, markEnd - offset, { mark: true }) : runs;
       parts.push(
         <span key={index} class={level ? `infra-console-${level}` : undefined}>
-          {shown.map((run, at) => runView(run, at, onPlayer))}
+          {shown.map((run) => runView(run, onPlayer))}
         </span>,
       );
     }

@@ -5,6 +5,7 @@
 import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useOpenPlayer } from '../../../core/services';
 import { ChunkBlock } from './ChunkBlock';
+import { ChunkGroup, groupsOf } from './ChunkGroup';
 import type { Match } from './find';
 import type { Chunk } from './heldOutput';
 
@@ -75,15 +76,10 @@ export function ConsoleOutput({ chunks, preview, waiting, follow, onFollowOff, a
       ) : chunks === undefined ? (
         <ChunkBlock pieces={previewPieces} onPlayer={onPlayer} />
       ) : (
-        chunks.map((chunk, index) => (
-          <ChunkBlock
-            key={chunk.key}
-            pieces={chunk.shown}
-            onPlayer={onPlayer}
-            markStart={mark?.chunk === index ? mark.start : undefined}
-            markEnd={mark?.chunk === index ? mark.end : undefined}
-          />
-        ))
+        groupsOf(chunks).map(({ key, first, chunks: inGroup }) => {
+          const marked = mark !== undefined && mark.chunk >= first && mark.chunk < first + inGroup.length;
+          return <ChunkGroup key={key} chunks={inGroup} onPlayer={onPlayer} mark={marked ? { ...mark, chunk: mark.chunk - first } : undefined} />;
+        })
       )}
     </div>
   );

@@ -36,6 +36,17 @@ describe('the held output', () => {
     expect(heldOutput(held)).toBe(linesOf(0, 605));
   });
 
+  it('keys rise from the first chunk to the last through appends, output put in front and a new time-zone offset', () => {
+    const keys = (held: Held) => held.chunks.map((chunk) => chunk.key);
+    const rising = (held: Held) => keys(held).every((key, index, all) => index === 0 || all[index - 1] < key);
+    let held = withLive(undefined, window(1_000, linesOf(0, 600)), clock);
+    held = withLive(held, window(held.end, linesOf(600, 600)), clock);
+    held = withEarlier(held, window(1_000 - linesOf(0, 10).length, linesOf(0, 10)), clock)!;
+    expect([keys(held).length, rising(held)]).toEqual([3, true]);
+    held = withLive(held, window(held.end, linesOf(1_200, 10)), { ...clock, offset: -60 });
+    expect([keys(held).length, rising(held)]).toEqual([4, true]);
+  });
+
   it('puts earlier output in front only when it ends at the held start on the same stream', () => {
     const held = withLive(undefined, window(10, 'b\n'), clock);
     expect(heldOutput(withEarlier(held, window(8, 'a\n'), clock)!)).toBe('a\nb\n');

@@ -13,8 +13,11 @@ export const MAX_HELD_LINES = 100_000;
 const CHUNK_LINES = 500;
 
 export interface Chunk {
-  /** Stable for the life of the chunk, so that the view draws only what joins it. */
-  key: string;
+  /**
+   * Stable for the life of the chunk, so that the view draws only what joins
+   * it; keys rise from the first chunk held to the last.
+   */
+  key: number;
   /** Where the chunk begins in the stream. */
   start: number;
   raw: string;
@@ -41,10 +44,10 @@ export interface Clock {
   format: TimeOfDay;
 }
 
-let chunkCount = 0;
+let lastKey = 0;
 const nextKey = () => {
-  chunkCount += 1;
-  return `c${chunkCount}`;
+  lastKey += 1;
+  return lastKey;
 };
 
 const lineCount = (text: string): number => {
@@ -53,9 +56,9 @@ const lineCount = (text: string): number => {
   return count;
 };
 
-function chunkOf(start: number, raw: string, reference: number, format: TimeOfDay): Chunk {
+function chunkOf(start: number, raw: string, reference: number, format: TimeOfDay, key = nextKey()): Chunk {
   const { text, reference: earliest } = localise(raw, reference, format);
-  return { key: nextKey(), start, raw, shown: [text], lines: lineCount(raw), earliest };
+  return { key, start, raw, shown: [text], lines: lineCount(raw), earliest };
 }
 
 /** The text a chunk shows. */
@@ -70,9 +73,10 @@ function relocalised(held: Held, clock: Clock): Held {
   const chunks = [...held.chunks];
   for (let index = chunks.length - 1; index >= 0; index -= 1) {
     const { text, reference: earliest } = localise(chunks[index].raw, reference, clock.format);
-    chunks[index] = { ...chunks[index], key: nextKey(), shown: [text], earliest };
+    chunks[index] = { ...chunks[index], key: lastKey + 1 + index, shown: [text], earliest };
     reference = earliest;
   }
+  lastKey += chunks.length;
   return { ...held, chunks, offset: clock.offset };
 }
 
@@ -87,12 +91,14 @@ function appended(chunks: Chunk[], fresh: Chunk): Chunk[] {
 /** A live answer: it replaces the held window unless it continues it on the same stream, where it is appended. */
 export function withLive(held: Held | undefined, answer: ConsoleWindow, clock: Clock): Held {
   const { output, ...window } = answer;
+  const continues = held !== undefined && answer.stream === held.stream && answer.start === held.end;
+  // Walked again before the new chunk is made, so that its key stays the highest.
+  const current = continues && held.offset !== clock.offset ? relocalised(held, clock) : held;
   const fresh = output === '' ? undefined : chunkOf(answer.start, output, clock.now, clock.format);
-  if (held === undefined || answer.stream !== held.stream || answer.start !== held.end) {
+  if (!continues || current === undefined) {
     return { ...window, chunks: fresh ? [fresh] : [], lines: fresh?.lines ?? 0, dropped: 0, offset: clock.offset };
   }
-  const current = held.offset === clock.offset ? held : relocalised(held, clock);
-  if (fresh === undefined) return { ...current, ...window, start: held.start };
+  if (fresh === undefined) return { ...current, ...window, start: current.start };
   let chunks = appended(current.chunks, fresh);
   let lines = current.lines + fresh.lines;
   let dropped = current.dropped;
@@ -103,7 +109,7 @@ export function withLive(held: Held | undefined, answer: ConsoleWindow, clock: C
     first += 1;
   }
   chunks = first > 0 ? chunks.slice(first) : chunks;
-  return { ...current, ...window, chunks, start: first > 0 ? chunks[0].start : held.start, lines, dropped };
+  return { ...current, ...window, chunks, start: first > 0 ? chunks[0].start : current.start, lines, dropped };
 }
 
 /**
@@ -113,7 +119,8 @@ export function withLive(held: Held | undefined, answer: ConsoleWindow, clock: C
 export function withEarlier(held: Held | undefined, answer: ConsoleWindow, clock: Clock): Held | undefined {
   if (!fitsInFront(held, answer)) return held;
   const reference = held.chunks[0]?.earliest ?? clock.now;
-  const chunk = chunkOf(answer.start, answer.output, reference, clock.format);
+  const key = held.chunks.length > 0 ? held.chunks[0].key - 1 : nextKey();
+  const chunk = chunkOf(answer.start, answer.output, reference, clock.format, key);
   return { ...held, start: answer.start, chunks: [chunk, ...held.chunks], lines: held.lines + chunk.lines };
 }
 
