@@ -58,7 +58,7 @@ const Piece = memo(({ text, markStart = -1, markEnd = -1, onPlayer }: Mark & { t
     offset += length;
   }
   parts.push(plain);
-  return <>{parts}</>;
+  return <div>{parts}</div>;
 });
 
 export const ChunkBlock = memo(({ pieces, markStart, markEnd, onPlayer }: Props) => {

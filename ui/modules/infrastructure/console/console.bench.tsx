@@ -14,30 +14,12 @@ import { renderModule } from '../../../test/renderModule';
 import { elapse } from '../../../test/time';
 import { serverRequest } from '../serversApi';
 import { LIVE_INTERVAL_MS, type ConsoleWindow } from './consoleApi';
-import { ConsoleOutput } from './ConsoleOutput';
-import { MAX_HELD_LINES, withLive, type Clock, type Held } from './heldOutput';
-import { timeOfDay } from './localTime';
+import { MAX_HELD_LINES, type Held } from './heldOutput';
 import { ServerConsole } from './ServerConsole';
-import { consoleWindow } from './testWindows';
+import { benchLines, consoleWindow, CYCLE_TICKS, heldReads, heldView, liveTicks, READ_LINES, TICK_LINES } from './testWindows';
 
 // Only the poll's timer and Date are faked: the stopwatch keeps real time.
 vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'Date'] });
-
-const TICK_LINES = 20;
-const CYCLE_TICKS = 25;
-/** Lines of one read while the held output is filled, as a 64 KiB window brings them. */
-const READ_LINES = 1_000;
-const clock: Clock = { now: Date.parse('2026-03-01T12:00:00Z'), offset: 0, format: timeOfDay('UTC') };
-const LEVELS = ['INFO', 'INFO', 'INFO', 'WARN'];
-
-function lines(from: number, count: number): string {
-  let text = '';
-  for (let index = from; index < from + count; index += 1) {
-    const time = `11:${String(Math.floor(index / 60) % 60).padStart(2, '0')}:${String(index % 60).padStart(2, '0')}`;
-    text += `[${time}] [Server thread/${LEVELS[index % 4]}]: Line ${index} of the bench, <Liv> says hello\n`;
-  }
-  return text;
-}
 
 /** The reads that bring `count` lines on `stream`, a thousand at a time, then 20 at a time. */
 function readsFrom(count: number, stream: string) {
@@ -45,7 +27,7 @@ function readsFrom(count: number, stream: string) {
   let sent = 0;
   return (): ConsoleWindow => {
     const size = sent < count ? Math.min(READ_LINES, count - sent) : TICK_LINES;
-    const window = consoleWindow(end, lines(sent, size), { stream });
+    const window = consoleWindow(end, benchLines(sent, size), { stream });
     sent += size;
     end = window.end;
     return window;
@@ -54,40 +36,15 @@ function readsFrom(count: number, stream: string) {
 
 /** The output area alone, holding `count` lines; each call joins 20 more to it and draws them. */
 function outputTicks(count: number) {
-  let base: Held;
-  let held: Held;
-  let ticks = 0;
+  let next: () => Held;
   let view: ReturnType<typeof render> | undefined;
-  const draw = (shown: Held) => (
-    <ConsoleOutput
-      chunks={shown.chunks}
-      preview=""
-      waiting=""
-      follow
-      onFollowOff={() => {}}
-      anchor={undefined}
-      onAnchored={() => {}}
-      height={{ current: () => 0 }}
-      mark={undefined}
-    />
-  );
   return {
-    tick: () => {
-      const from = ticks % CYCLE_TICKS === 0 ? base : held;
-      const first = count + (ticks % CYCLE_TICKS) * TICK_LINES;
-      held = withLive(from, consoleWindow(from.end, lines(first, TICK_LINES)), clock);
-      view!.rerender(draw(held));
-      ticks += 1;
-    },
+    tick: () => view!.rerender(heldView(next())),
     options: {
       setup: () => {
-        let filled: Held | undefined;
-        for (let from = 0; from < count; from += READ_LINES) {
-          filled = withLive(filled, consoleWindow(filled?.end ?? 0, lines(from, Math.min(READ_LINES, count - from))), clock);
-        }
-        base = held = filled!;
-        ticks = 0;
-        view = render(draw(base));
+        const base = heldReads(count).at(-1)!;
+        next = liveTicks(base);
+        view = render(heldView(base));
       },
       teardown: () => view?.unmount(),
     },
