@@ -93,7 +93,8 @@ function panelTicks(count: number, find?: string) {
   };
 }
 
-const time = 3_000;
+// A long warm-up, so that the first bench of the file does not pay for the engine's compiling.
+const timing = { time: 3_000, warmupTime: 1_000 };
 const sizes: Array<[string, number]> = [
   ['1 000 held (baseline)', 1_000],
   ['100 000 held', 100_000],
@@ -102,20 +103,20 @@ const sizes: Array<[string, number]> = [
 describe('console live tick of 20 lines, the output area', () => {
   for (const [name, count] of sizes) {
     const { tick, options } = outputTicks(count);
-    bench(name, tick, { time, ...options });
+    bench(name, tick, { ...timing, ...options });
   }
 });
 
 describe('console live tick of 20 lines, the whole panel', () => {
   for (const [name, count] of sizes) {
     const { tick, options } = panelTicks(count);
-    bench(name, tick, { time, ...options });
+    bench(name, tick, { ...timing, ...options });
   }
 });
 
 describe('console live tick of 20 lines, the whole panel with the find bar open on a word of every line', () => {
   for (const [name, count] of sizes) {
     const { tick, options } = panelTicks(count, 'hello');
-    bench(name, tick, { time, ...options });
+    bench(name, tick, { ...timing, ...options });
   }
 });
