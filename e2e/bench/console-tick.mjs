@@ -3,7 +3,8 @@
 // tick joins 20 lines and is timed from the state update through drawing to
 // the layout it causes. Prints the median tick of each count with its ratio
 // to 1 000 held, and what the page holds for it: the script heap after a
-// collection and the document's nodes, from Chromium's own counters.
+// collection and the document's nodes, from Chromium's own counters. A
+// first page goes uncounted.
 // Needs no build: Vite's dev server serves the page from ui/. Not part of
 // `make test`.
 //
@@ -60,6 +61,8 @@ const browser = await startChromium();
 try {
   await browser.driver.manage().setTimeouts({ script: 600_000 });
   const results = new Map(COUNTS.map((count) => [count, []]));
+  // A first page that is not counted: the dev server compiles the modules and the engine warms up.
+  await measure(browser.driver, origin, COUNTS[0]);
   for (let round = 1; round <= rounds; round += 1) {
     for (const count of COUNTS) {
       const result = await measure(browser.driver, origin, count);
