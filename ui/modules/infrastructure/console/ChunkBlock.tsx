@@ -1,18 +1,24 @@
-// One block of console lines. Plain lines stay one text; a line with colours,
-// a level tag, a player's name or the current find match is drawn in pieces.
+// One block of console lines, drawn as the pieces that joined it: a piece
+// once drawn is kept as it is, so output joining the block draws only itself.
+// Plain lines stay one text; a line with colours, a level tag, a player's
+// name or the current find match is drawn in parts.
 import type { ComponentChild } from 'preact';
 import { memoized } from '../../../core/services';
 import { isPlain, parseLine, styleRange, visibleText, type Run } from './consoleLine';
 
-interface Props {
-  text: string;
-  /** The current find match in the block's visible text, from and to. */
+interface Mark {
+  /** The current find match in the text, from and to. */
   markStart?: number;
   markEnd?: number;
+}
+
+interface Props extends Mark {
+  pieces: readonly string[];
   onPlayer: (name: string) => void;
 }
 
-function runView(run: Run, key: number, onPlayer: (name: string) => void): ComponentChild {
+// A run is drawn in as few elements as its look needs: the output holds many lines.
+function runView(run: Run, onPlayer: (name: string) => void): ComponentChild {
   let view: ComponentChild = run.text;
   if (run.bold) view = <b>{view}</b>;
   if (run.colour !== undefined) view = <span class={`infra-mc-${run.colour}`}>{view}</span>;
@@ -24,11 +30,15 @@ function runView(run: Run, key: number, onPlayer: (name: string) => void): Compo
       </button>
     );
   }
-  if (run.mark) view = <mark>{view}</mark>;
-  return <span key={key}>{view}</span>;
+  return run.mark ? <mark>{view}</mark> : view;
 }
 
-function blockView({ text, markStart = -1, markEnd = -1, onPlayer }: Props) {
+interface PieceProps extends Mark {
+  text: string;
+  onPlayer: Props['onPlayer'];
+}
+
+const Piece = memoized(function pieceView({ text, markStart = -1, markEnd = -1, onPlayer }: PieceProps) {
   const parts: ComponentChild[] = [];
   let plain = '';
   let offset = 0;
@@ -46,16 +56,35 @@ function blockView({ text, markStart = -1, markEnd = -1, onPlayer }: Props) {
       const shown = marked ? styleRange(runs, markStart - offset, markEnd - offset, { mark: true }) : runs;
       parts.push(
         <span key={index} class={level ? `infra-console-${level}` : undefined}>
-          {shown.map((run, at) => runView(run, at, onPlayer))}
+          {shown.map((run) => runView(run, onPlayer))}
         </span>,
       );
     }
     offset += length;
   }
   parts.push(plain);
-  return <div class="infra-console-chunk">{parts}</div>;
-}
+  return <div>{parts}</div>;
+});
 
-/** A block is drawn again only when one of its props changes: a long output
- *  holds many blocks and most stay as they are. */
-export const ChunkBlock = memoized(blockView);
+export const ChunkBlock = memoized(function blockView({ pieces, markStart, markEnd, onPlayer }: Props) {
+  // Only the block with the match measures its pieces, to hand each its part of the match.
+  let offset = 0;
+  return (
+    <div class="infra-console-chunk">
+      {pieces.map((text, index) => {
+        const from = offset;
+        if (markStart !== undefined) offset += visibleText(text).length;
+        const inPiece = markStart !== undefined && markEnd !== undefined && markEnd > from && markStart < offset;
+        return (
+          <Piece
+            key={index}
+            text={text}
+            onPlayer={onPlayer}
+            markStart={inPiece ? markStart - from : undefined}
+            markEnd={inPiece ? markEnd - from : undefined}
+          />
+        );
+      })}
+    </div>
+  );
+});

@@ -2,9 +2,10 @@
 // that new output adds a block instead of drawing the whole text again. It
 // follows the bottom while following is on, and keeps the lines in view where
 // they were when earlier output is put in front.
-import { useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useOpenPlayer } from '../../../core/services';
 import { ChunkBlock } from './ChunkBlock';
+import { ChunkGroup, groupsOf } from './ChunkGroup';
 import type { Match } from './find';
 import type { Chunk } from './heldOutput';
 
@@ -35,7 +36,10 @@ export function ConsoleOutput({ chunks, preview, waiting, follow, onFollowOff, a
   latestOpen.current = openPlayer;
   const [onPlayer] = useState(() => (name: string) => latestOpen.current(name));
   height.current = () => area.current?.scrollHeight ?? 0;
-  const empty = chunks === undefined ? preview === '' : chunks.every((chunk) => chunk.shown === '');
+  const previewPieces = useMemo(() => [preview], [preview]);
+  const empty = chunks === undefined ? preview === '' : chunks.length === 0;
+  // The match's place, which stays the same while output joins or leaves around it.
+  const markedAt = mark && `${chunks?.[mark.chunk]?.key}:${mark.start}:${mark.end}`;
 
   useLayoutEffect(() => {
     const element = area.current;
@@ -50,7 +54,7 @@ export function ConsoleOutput({ chunks, preview, waiting, follow, onFollowOff, a
 
   useLayoutEffect(() => {
     area.current?.querySelector('mark')?.scrollIntoView?.({ block: 'center' });
-  }, [mark]);
+  }, [markedAt]);
 
   const onScroll = () => {
     const element = area.current;
@@ -70,17 +74,12 @@ export function ConsoleOutput({ chunks, preview, waiting, follow, onFollowOff, a
       {empty ? (
         <span class="infra-console-waiting">{waiting}</span>
       ) : chunks === undefined ? (
-        <ChunkBlock text={preview} onPlayer={onPlayer} />
+        <ChunkBlock pieces={previewPieces} onPlayer={onPlayer} />
       ) : (
-        chunks.map((chunk, index) => (
-          <ChunkBlock
-            key={chunk.key}
-            text={chunk.shown}
-            onPlayer={onPlayer}
-            markStart={mark?.chunk === index ? mark.start : undefined}
-            markEnd={mark?.chunk === index ? mark.end : undefined}
-          />
-        ))
+        groupsOf(chunks).map(({ key, first, chunks: inGroup }) => {
+          const marked = mark !== undefined && mark.chunk >= first && mark.chunk < first + inGroup.length;
+          return <ChunkGroup key={key} chunks={inGroup} onPlayer={onPlayer} mark={marked ? { ...mark, chunk: mark.chunk - first } : undefined} />;
+        })
       )}
     </div>
   );

@@ -144,6 +144,27 @@ describe('live reading', () => {
     expect(ui.view.container.textContent?.trim()).toBe('Server consoleLog access requires the logs.read permission.');
     expect(ui.backend.count()).toBe(0);
   });
+
+  it('a tick joining the last block adds its lines there and touches nothing else held', async () => {
+    const many = (from: number, count: number) =>
+      Array.from({ length: count }, (_, index) => `[10:00:00] [Server thread/${index % 4 ? 'INFO' : 'WARN'}]: line ${from + index}\n`).join('');
+    const full = win({ output: many(0, 600) });
+    const joining = win({ start: full.end, output: many(600, 20) });
+    const ui = showConsole([full, joining, win({ start: joining.end, output: many(620, 20) })]);
+    await elapse(1_200);
+    const blocks = () => [...ui.area()!.querySelectorAll('.infra-console-chunk')];
+    const before = blocks();
+    const records: MutationRecord[] = [];
+    const observer = new MutationObserver((seen) => records.push(...seen));
+    observer.observe(ui.area()!, { subtree: true, childList: true, characterData: true, attributes: true });
+    await elapse(1_200);
+    records.push(...observer.takeRecords());
+    observer.disconnect();
+    expect(blocks()).toEqual(before);
+    expect(records.length).toBeGreaterThan(0);
+    expect(records.filter((record) => record.target !== before[1] || record.removedNodes.length > 0)).toEqual([]);
+    expect(ui.shown().split('\n').slice(-3)).toEqual([expect.stringMatching(/line 638$/), expect.stringMatching(/line 639$/), '']);
+  });
 });
 
 describe('earlier output', () => {

@@ -9,7 +9,7 @@ import { useLeaveSignal } from '../useLeaveSignal';
 import { CommandForm } from './CommandForm';
 import { LIVE_INTERVAL_MS, readConsole, type ConsoleCalls, type ReadFrom } from './consoleApi';
 import { ConsoleOutput } from './ConsoleOutput';
-import { findMatches, stepMatch } from './find';
+import { findMatches, matchAt, stepMatch, type Searchable } from './find';
 import { FindBar } from './FindBar';
 import { fitsInFront, MAX_HELD_LINES, withEarlier, withLive, type Clock, type Held } from './heldOutput';
 import { localise, timeOfDay } from './localTime';
@@ -79,7 +79,8 @@ export function ServerConsole({ token, serverKey, allowed, operator, fullConsole
 
   const hasStream = held !== undefined && held.stream !== null;
   const shownPreview = useMemo(() => localise(preview, Date.now(), format).text, [preview]);
-  const find = useFind(hasStream ? held.chunks.map((chunk) => chunk.shown) : [shownPreview]);
+  const previewChunks = useMemo(() => [{ shown: [shownPreview] }], [shownPreview]);
+  const find = useFind(hasStream ? held.chunks : previewChunks);
   const live = held?.connected === true && error === '';
   const badge = live ? 'Live' : held !== undefined || error !== '' ? 'Disconnected' : 'Connecting';
 
@@ -122,7 +123,7 @@ export function ServerConsole({ token, serverKey, allowed, operator, fullConsole
             <FindBar
               query={find.query}
               regex={find.regex}
-              count={find.matches?.length}
+              count={find.count}
               current={find.current}
               onQuery={find.setQuery}
               onRegex={find.setRegex}
@@ -159,22 +160,23 @@ export function ServerConsole({ token, serverKey, allowed, operator, fullConsole
  * The find bar's state: Ctrl+F (Cmd+F on macOS) inside the panel opens it,
  * closing it gives the focus back to where it was.
  */
-function useFind(texts: string[]) {
+function useFind(chunks: readonly Searchable[]) {
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState('');
   const [regex, setRegex] = useState(false);
   const [current, setCurrent] = useState(0);
   const returnTo = useRef<HTMLElement | null>(null);
-  const matches = useMemo(() => (open ? findMatches(texts, query, regex) : []), [open, query, regex, ...texts]);
-  const count = matches?.length ?? 0;
+  const found = useMemo(() => (open ? findMatches(chunks, query, regex) : undefined), [open, query, regex, chunks]);
+  const count = found?.count ?? 0;
   const at = Math.min(current, Math.max(count - 1, 0));
   return {
     open,
     query,
     regex,
-    matches,
+    /** The matches found, or undefined for a pattern that does not compile. */
+    count: found?.count,
     current: at,
-    mark: open && count > 0 ? matches![at] : undefined,
+    mark: found !== undefined && count > 0 ? matchAt(found, at) : undefined,
     setQuery: (next: string) => {
       setQuery(next);
       setCurrent(0);

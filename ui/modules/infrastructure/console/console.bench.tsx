@@ -1,71 +1,122 @@
 // The cost of one live tick that appends 20 lines, with 1 000 and with
-// 100 000 lines held, to be read as a ratio of the two in one run:
-// `npx vitest bench modules/infrastructure/console --run`.
-import { render } from '@testing-library/preact';
-import { bench, describe } from 'vitest';
-import { ConsoleOutput } from './ConsoleOutput';
-import { withLive, type Clock, type Held } from './heldOutput';
-import { timeOfDay } from './localTime';
-import { consoleWindow } from './testWindows';
+// 100 000 lines held, read as ratios of medians in one run:
+// `node test/benchRatios.mjs modules/infrastructure/console`.
+//
+// Ticks follow each other as live reads do, so the 20 lines join the last
+// chunk until it is full. Every 25th tick (a chunk's worth of lines) starts
+// again from the lines held at first, so that the count held stays the one
+// named; 100 000 held stays there by itself, letting the oldest chunk go.
+// The medians pass over those ticks.
+import { fireEvent, render, screen } from '@testing-library/preact';
+import { bench, describe, vi } from 'vitest';
+import { fakeBackend, ok } from '../../../test/fakeBackend';
+import { renderModule } from '../../../test/renderModule';
+import { elapse } from '../../../test/time';
+import { serverRequest } from '../serversApi';
+import { LIVE_INTERVAL_MS, type ConsoleWindow } from './consoleApi';
+import { MAX_HELD_LINES, type Held } from './heldOutput';
+import { ServerConsole } from './ServerConsole';
+import { benchLines, consoleWindow, CYCLE_TICKS, heldReads, heldView, liveTicks, READ_LINES, TICK_LINES } from './testWindows';
 
-const clock: Clock = { now: Date.parse('2026-03-01T12:00:00Z'), offset: 0, format: timeOfDay('UTC') };
-const LEVELS = ['INFO', 'INFO', 'INFO', 'WARN'];
+// Only the poll's timer and Date are faked: the stopwatch keeps real time.
+vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'Date'] });
 
-function lines(from: number, count: number): string {
-  let text = '';
-  for (let index = from; index < from + count; index += 1) {
-    const seconds = String(index % 60).padStart(2, '0');
-    text += `[11:${String(Math.floor(index / 60) % 60).padStart(2, '0')}:${seconds}] [Server thread/${LEVELS[index % 4]}]: Line ${index} of the bench, <Liv> says hello\n`;
-  }
-  return text;
+/** The reads that bring `count` lines on `stream`, a thousand at a time, then 20 at a time. */
+function readsFrom(count: number, stream: string) {
+  let end = 0;
+  let sent = 0;
+  return (): ConsoleWindow => {
+    const size = sent < count ? Math.min(READ_LINES, count - sent) : TICK_LINES;
+    const window = consoleWindow(end, benchLines(sent, size), { stream });
+    sent += size;
+    end = window.end;
+    return window;
+  };
 }
 
-const windowOf = (start: number, output: string) => consoleWindow(start, output);
-
-/** `count` lines held, as live reads of 1 000 lines each brought them. */
-function heldOf(count: number): Held {
-  let held: Held | undefined;
-  for (let from = 0; from < count; from += 1_000) {
-    const output = lines(from, Math.min(1_000, count - from));
-    held = withLive(held, windowOf(held?.end ?? 0, output), clock);
-  }
-  return held!;
-}
-
-/** A mounted output area holding `count` lines; each call appends 20 more to it and draws them. */
-function tickOn(count: number) {
-  let base: Held;
+/** The output area alone, holding `count` lines; each call joins 20 more to it and draws them. */
+function outputTicks(count: number) {
+  let next: () => Held;
   let view: ReturnType<typeof render> | undefined;
-  const draw = (held: Held) => (
-    <ConsoleOutput
-      chunks={held.chunks}
-      preview=""
-      waiting=""
-      follow
-      onFollowOff={() => {}}
-      anchor={undefined}
-      onAnchored={() => {}}
-      height={{ current: () => 0 }}
-      mark={undefined}
-    />
-  );
-  const newLines = windowOf(0, lines(count, 20));
   return {
-    tick: () => view!.rerender(draw(withLive(base, { ...newLines, start: base.end, end: base.end + newLines.output.length }, clock))),
+    tick: () => view!.rerender(heldView(next())),
     options: {
       setup: () => {
-        base = heldOf(count);
-        view = render(draw(base));
+        const base = heldReads(count).at(-1)!;
+        next = liveTicks(base);
+        view = render(heldView(base));
       },
       teardown: () => view?.unmount(),
     },
   };
 }
 
-describe('console live tick', () => {
-  const time = 3_000;
-  const small = tickOn(1_000);
-  const large = tickOn(100_000);
-  bench('append 20 lines to 1 000 held', small.tick, { time, ...small.options });
-  bench('append 20 lines to 100 000 held', large.tick, { time, ...large.options });
+/**
+ * The whole panel over a backend holding `count` lines, the find bar open
+ * on `find` when given; each call lets one live read of 20 lines come in.
+ */
+function panelTicks(count: number, find?: string) {
+  let view: ReturnType<typeof renderModule> | undefined;
+  let ticks = 0;
+  let streams = 0;
+  let next: () => ConsoleWindow;
+  const restart = () => {
+    streams += 1;
+    next = readsFrom(count, `s${streams}`);
+  };
+  return {
+    tick: async () => {
+      ticks += 1;
+      // Past its limit the panel lets the oldest lines go by itself; a smaller count starts on a new stream.
+      if (count < MAX_HELD_LINES && ticks % CYCLE_TICKS === 0) restart();
+      await elapse(LIVE_INTERVAL_MS);
+    },
+    options: {
+      setup: async () => {
+        ticks = 0;
+        restart();
+        fakeBackend().answer('GET /staff/game/servers/eclair/console', () => ok(next()));
+        view = renderModule(
+          <ServerConsole token="t" serverKey="eclair" allowed operator fullConsole request={serverRequest} preview="" />,
+        );
+        for (let read = 0; read < Math.ceil(count / READ_LINES); read += 1) await elapse(read === 0 ? 0 : LIVE_INTERVAL_MS);
+        if (find !== undefined) {
+          fireEvent.keyDown(screen.getByRole('log'), { key: 'f', ctrlKey: true });
+          fireEvent.input(screen.getByRole('searchbox'), { target: { value: find } });
+        }
+      },
+      teardown: () => {
+        view?.unmount();
+        vi.unstubAllGlobals();
+      },
+    },
+  };
+}
+
+// A long warm-up, so that the first bench of the file does not pay for the engine's compiling.
+const timing = { time: 3_000, warmupTime: 1_000 };
+const sizes: Array<[string, number]> = [
+  ['1 000 held (baseline)', 1_000],
+  ['100 000 held', 100_000],
+];
+
+describe('console live tick of 20 lines, the output area', () => {
+  for (const [name, count] of sizes) {
+    const { tick, options } = outputTicks(count);
+    bench(name, tick, { ...timing, ...options });
+  }
+});
+
+describe('console live tick of 20 lines, the whole panel', () => {
+  for (const [name, count] of sizes) {
+    const { tick, options } = panelTicks(count);
+    bench(name, tick, { ...timing, ...options });
+  }
+});
+
+describe('console live tick of 20 lines, the whole panel with the find bar open on a word of every line', () => {
+  for (const [name, count] of sizes) {
+    const { tick, options } = panelTicks(count, 'hello');
+    bench(name, tick, { ...timing, ...options });
+  }
 });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { parseLine, visibleText, type Run } from './consoleLine';
-import { findMatches, stepMatch } from './find';
+import { findMatches, matchAt, stepMatch, type Found } from './find';
 import { recall, remember, forgetCommands } from './commandHistory';
 
 const looks = (runs: Run[]) => runs.map(({ text, ...look }) => [text, look]);
@@ -41,7 +41,9 @@ describe('console line looks', () => {
 });
 
 describe('find', () => {
-  const texts = ['[10:00:00] hello World\nhello again\n', '§aHello§r there\n'];
+  // The first chunk came in two answers; a match is placed in the chunk's whole visible text.
+  const chunks = [{ shown: ['[10:00:00] hello World\n', 'hello again\n'] }, { shown: ['§aHello§r there\n'] }];
+  const allOf = (found: Found) => Array.from({ length: found.count }, (_, index) => matchAt(found, index));
   it.each<[string, string, boolean, Array<[number, number, number]> | undefined]>([
     ['plain text, any case, across chunks, in the visible text', 'hello', false, [[0, 11, 16], [0, 23, 28], [1, 0, 5]]],
     ['plain text is not a pattern', 'o.', false, []],
@@ -49,8 +51,18 @@ describe('find', () => {
     ['a pattern that does not compile', '(', true, undefined],
     ['nothing for an empty query', '', false, []],
   ])('%s', (_case, query, regex, found) => {
-    const matches = findMatches(texts, query, regex);
-    expect(matches?.map(({ chunk, start, end }) => [chunk, start, end])).toEqual(found);
+    const matches = findMatches(chunks, query, regex);
+    expect(matches && allOf(matches).map((match) => [match?.chunk, match?.start, match?.end])).toEqual(found);
+  });
+
+  it('searches a chunk again only for another pattern, or once it changed', () => {
+    const first = findMatches(chunks, 'hello', false)!;
+    const joined = [chunks[0], { shown: [...chunks[1].shown, 'hello at last\n'] }];
+    const again = findMatches(joined, 'hello', false)!;
+    expect(again.spans[0]).toBe(first.spans[0]);
+    expect([again.count, matchAt(again, 3)]).toEqual([4, { chunk: 1, start: 12, end: 17 }]);
+    expect(findMatches(joined, 'again', false)!.count).toBe(1);
+    expect(matchAt(again, 4)).toBeUndefined();
   });
 
   it.each<[number, number, 1 | -1, number]>([

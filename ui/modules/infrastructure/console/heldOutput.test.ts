@@ -23,13 +23,28 @@ describe('the held output', () => {
     expect(heldOutput(held!).endsWith(`line ${MAX_HELD_LINES + 2_999}\n`)).toBe(true);
   });
 
-  it('joins small answers into one chunk, and each tick touches the last chunk only', () => {
-    let held = withLive(undefined, window(0, linesOf(0, 2)), clock);
-    const first = held.chunks[0];
-    held = withLive(held, window(held.end, linesOf(2, 3)), clock);
-    expect(held.chunks).toHaveLength(1);
-    expect(held.chunks[0].key).not.toBe(first.key);
-    expect(heldOutput(held)).toBe(linesOf(0, 5));
+  it('joins small answers into the last chunk under its key, and a tick hands every other chunk and piece on as it was', () => {
+    let held = withLive(undefined, window(0, linesOf(0, 600)), clock);
+    held = withLive(held, window(held.end, linesOf(600, 2)), clock);
+    const [full, last] = held.chunks;
+    held = withLive(held, window(held.end, linesOf(602, 3)), clock);
+    expect(held.chunks).toHaveLength(2);
+    expect(held.chunks[0]).toBe(full);
+    expect(held.chunks[1].key).toBe(last.key);
+    expect(held.chunks[1].shown[0]).toBe(last.shown[0]);
+    expect([held.chunks[1].lines, held.lines]).toEqual([5, 605]);
+    expect(heldOutput(held)).toBe(linesOf(0, 605));
+  });
+
+  it('keys rise from the first chunk to the last through appends, output put in front and a new time-zone offset', () => {
+    const keys = (held: Held) => held.chunks.map((chunk) => chunk.key);
+    const rising = (held: Held) => keys(held).every((key, index, all) => index === 0 || all[index - 1] < key);
+    let held = withLive(undefined, window(1_000, linesOf(0, 600)), clock);
+    held = withLive(held, window(held.end, linesOf(600, 600)), clock);
+    held = withEarlier(held, window(1_000 - linesOf(0, 10).length, linesOf(0, 10)), clock)!;
+    expect([keys(held).length, rising(held)]).toEqual([3, true]);
+    held = withLive(held, window(held.end, linesOf(1_200, 10)), { ...clock, offset: -60 });
+    expect([keys(held).length, rising(held)]).toEqual([4, true]);
   });
 
   it('puts earlier output in front only when it ends at the held start on the same stream', () => {

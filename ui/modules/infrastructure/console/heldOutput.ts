@@ -1,8 +1,9 @@
 // The console window the panel holds, and how a live answer or an earlier
-// one joins it. The output is kept as chunks of lines, each localised once
-// when it arrives, so that a tick costs work in proportion to what it brings,
-// not to what is held; only a change of the time-zone offset walks them all
-// again.
+// one joins it. The output is kept as chunks of lines, each answer localised
+// once when it arrives, so that a tick costs work in proportion to what it
+// brings, not to what is held: a full chunk is handed on as it is, and the
+// last one keeps its key and earlier pieces while an answer joins it. Only a
+// change of the time-zone offset walks them all again.
 import type { ConsoleWindow } from './consoleApi';
 import { localise, type TimeOfDay } from './localTime';
 
@@ -12,12 +13,16 @@ export const MAX_HELD_LINES = 100_000;
 const CHUNK_LINES = 500;
 
 export interface Chunk {
-  /** Stable while the chunk's text stays the same: the view draws each chunk once. */
-  key: string;
+  /**
+   * Stable for the life of the chunk, so that the view draws only what joins
+   * it; keys rise from the first chunk held to the last.
+   */
+  key: number;
   /** Where the chunk begins in the stream. */
   start: number;
   raw: string;
-  shown: string;
+  /** The localised text of each answer that joined the chunk, in order. */
+  shown: readonly string[];
   lines: number;
   /** The instant of its first stamped line (or where its walk began): the reference for output put in front. */
   earliest: number;
@@ -39,7 +44,11 @@ export interface Clock {
   format: TimeOfDay;
 }
 
-let chunkCount = 0;
+let lastKey = 0;
+const nextKey = () => {
+  lastKey += 1;
+  return lastKey;
+};
 
 const lineCount = (text: string): number => {
   let count = 0;
@@ -47,19 +56,13 @@ const lineCount = (text: string): number => {
   return count;
 };
 
-function chunkOf(start: number, raw: string, reference: number, format: TimeOfDay): Chunk {
+function chunkOf(start: number, raw: string, reference: number, format: TimeOfDay, key = nextKey()): Chunk {
   const { text, reference: earliest } = localise(raw, reference, format);
-  chunkCount += 1;
-  return { key: `c${chunkCount}`, start, raw, shown: text, lines: lineCount(raw), earliest };
+  return { key, start, raw, shown: [text], lines: lineCount(raw), earliest };
 }
 
-const heldOf = ({ output: _output, ...window }: ConsoleWindow, chunks: Chunk[], clock: Clock, dropped = 0): Held => ({
-  ...window,
-  chunks,
-  lines: chunks.reduce((sum, chunk) => sum + chunk.lines, 0),
-  dropped,
-  offset: clock.offset,
-});
+/** The text a chunk shows. */
+export const shownText = (chunk: Pick<Chunk, 'shown'>): string => chunk.shown.join('');
 
 /** The held output as the backend sent it. */
 export const heldOutput = (held: Held): string => held.chunks.map((chunk) => chunk.raw).join('');
@@ -70,28 +73,34 @@ function relocalised(held: Held, clock: Clock): Held {
   const chunks = [...held.chunks];
   for (let index = chunks.length - 1; index >= 0; index -= 1) {
     const { text, reference: earliest } = localise(chunks[index].raw, reference, clock.format);
-    chunks[index] = { ...chunks[index], key: `${chunks[index].key}r`, shown: text, earliest };
+    chunks[index] = { ...chunks[index], key: lastKey + 1 + index, shown: [text], earliest };
     reference = earliest;
   }
+  lastKey += chunks.length;
   return { ...held, chunks, offset: clock.offset };
+}
+
+/** `fresh` added after the held chunks: into the last one while it has room, otherwise as a chunk of its own. */
+function appended(chunks: Chunk[], fresh: Chunk): Chunk[] {
+  const last = chunks.at(-1);
+  if (last === undefined || last.lines >= CHUNK_LINES) return [...chunks, fresh];
+  const joined = { ...last, raw: last.raw + fresh.raw, shown: [...last.shown, ...fresh.shown], lines: last.lines + fresh.lines };
+  return [...chunks.slice(0, -1), joined];
 }
 
 /** A live answer: it replaces the held window unless it continues it on the same stream, where it is appended. */
 export function withLive(held: Held | undefined, answer: ConsoleWindow, clock: Clock): Held {
-  const fresh = answer.output === '' ? [] : [chunkOf(answer.start, answer.output, clock.now, clock.format)];
-  if (held === undefined || answer.stream !== held.stream || answer.start !== held.end) {
-    return heldOf(answer, fresh, clock);
+  const { output, ...window } = answer;
+  const continues = held !== undefined && answer.stream === held.stream && answer.start === held.end;
+  // Walked again before the new chunk is made, so that its key stays the highest.
+  const current = continues && held.offset !== clock.offset ? relocalised(held, clock) : held;
+  const fresh = output === '' ? undefined : chunkOf(answer.start, output, clock.now, clock.format);
+  if (!continues || current === undefined) {
+    return { ...window, chunks: fresh ? [fresh] : [], lines: fresh?.lines ?? 0, dropped: 0, offset: clock.offset };
   }
-  const current = held.offset === clock.offset ? held : relocalised(held, clock);
-  let chunks = current.chunks;
-  const last = chunks.at(-1);
-  if (fresh.length > 0 && last !== undefined && last.lines < CHUNK_LINES) {
-    const joined = { ...last, key: fresh[0].key, raw: last.raw + fresh[0].raw, shown: last.shown + fresh[0].shown, lines: last.lines + fresh[0].lines };
-    chunks = [...chunks.slice(0, -1), joined];
-  } else {
-    chunks = [...chunks, ...fresh];
-  }
-  let lines = current.lines + (fresh[0]?.lines ?? 0);
+  if (fresh === undefined) return { ...current, ...window, start: current.start };
+  let chunks = appended(current.chunks, fresh);
+  let lines = current.lines + fresh.lines;
   let dropped = current.dropped;
   let first = 0;
   while (lines > MAX_HELD_LINES && first < chunks.length - 1) {
@@ -100,7 +109,7 @@ export function withLive(held: Held | undefined, answer: ConsoleWindow, clock: C
     first += 1;
   }
   chunks = first > 0 ? chunks.slice(first) : chunks;
-  return { ...heldOf(answer, chunks, clock, dropped), start: first > 0 ? chunks[0].start : held.start, lines };
+  return { ...current, ...window, chunks, start: first > 0 ? chunks[0].start : current.start, lines, dropped };
 }
 
 /**
@@ -110,7 +119,8 @@ export function withLive(held: Held | undefined, answer: ConsoleWindow, clock: C
 export function withEarlier(held: Held | undefined, answer: ConsoleWindow, clock: Clock): Held | undefined {
   if (!fitsInFront(held, answer)) return held;
   const reference = held.chunks[0]?.earliest ?? clock.now;
-  const chunk = chunkOf(answer.start, answer.output, reference, clock.format);
+  const key = held.chunks.length > 0 ? held.chunks[0].key - 1 : nextKey();
+  const chunk = chunkOf(answer.start, answer.output, reference, clock.format, key);
   return { ...held, start: answer.start, chunks: [chunk, ...held.chunks], lines: held.lines + chunk.lines };
 }
 

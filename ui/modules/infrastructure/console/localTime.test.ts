@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { withLive, type Clock } from './heldOutput';
+import { shownText, withLive, type Clock } from './heldOutput';
 import { localise, timeOfDay } from './localTime';
 import { consoleWindow } from './testWindows';
 
@@ -41,9 +41,9 @@ describe('timestamp localisation', () => {
     const first = `${line('00:58:00', 'one')}\n`;
     const second = `${line('01:01:00', 'two')}\n`;
     let held = withLive(undefined, window(0, first), clock('2026-03-29T00:58:30Z', -60));
-    expect(held.chunks.map((chunk) => chunk.shown).join('')).toBe(`${line('01:58:00', 'one')}\n`);
+    expect(held.chunks.map(shownText).join('')).toBe(`${line('01:58:00', 'one')}\n`);
     held = withLive(held, window(first.length, second), clock('2026-03-29T01:01:30Z', -120));
     const whole = localise(first + second, at('2026-03-29T01:01:30Z'), berlin).text;
-    expect(held.chunks.map((chunk) => chunk.shown).join('')).toBe(whole);
+    expect(held.chunks.map(shownText).join('')).toBe(whole);
   });
 });
