@@ -65,6 +65,27 @@ function casePage(name, { path, prefix, item, heading, action }) {
   };
 }
 
+/**
+ * A workflow page (the boards, recruitment): read every 5 s with no time
+ * limit of its own, so a call the chaos hangs holds the poll until its 504;
+ * live again once the `record` made at `path` shows in its `list`.
+ */
+function workflowPage(name, { ready, list, path, record }) {
+  return {
+    name,
+    recoveryMs: 5_000 + CHAOS_HANG_MS,
+    open: async (c) => {
+      await c.ui.openModule(name);
+      await c.ui.find(ready);
+    },
+    changeLive: async (c) => {
+      const title = c.unique(`Chaos ${name}`);
+      await change(c, path, record(randomUUID(), title), 201);
+      return shows(c, list, title);
+    },
+  };
+}
+
 const DATABASE_UNIT = 'velmora-database.service';
 // The text of the table row whose first cell reads arguments[0], empty without one.
 const ROW_TEXT = `return [...document.querySelectorAll('.infra-file-table tbody tr')]
@@ -204,39 +225,21 @@ export const CHAOS_PAGES = [
       return async () => (await chatUi(c.ui.driver).messages()).includes(text);
     },
   },
-  {
-    name: 'Boards',
-    // Every 5 s with no time limit of its own: a call the chaos hangs holds the poll until its 504.
-    recoveryMs: 5_000 + CHAOS_HANG_MS,
-    open: async (c) => {
-      await c.ui.openModule('Boards');
-      await c.ui.find('.boards-progress');
-    },
-    changeLive: async (c) => {
-      const title = c.unique('Chaos task');
-      const id = randomUUID();
-      const task = { id, title, description: '', assignee: '', due: '', priority: 'Normal', stage: 'Backlog' };
-      await change(c, '/workflow/boards', { action: 'task', id, task }, 201);
-      return shows(c, '.boards-columns', title);
-    },
-  },
+  workflowPage('Boards', {
+    ready: '.boards-progress',
+    list: '.boards-columns',
+    path: '/workflow/boards',
+    record: (id, title) => ({ action: 'task', id, task: { id, title, description: '', assignee: '', due: '', priority: 'Normal', stage: 'Backlog' } }),
+  }),
   // Both case lists: every 5 s within 10 s.
   casePage('Ticket', { path: '/cases/tickets', prefix: 'tk', item: (open) => `${open.id} · ${open.player}`, heading: (open) => open.subject, action: 'reply' }),
   casePage('Reports', { path: '/cases/reports', prefix: 'rp', item: (open) => String(open.id), heading: (open) => `${open.target} · ${open.category}`, action: 'note' }),
-  {
-    name: 'Recruitments',
-    // Like the boards: every 5 s with no time limit of its own.
-    recoveryMs: 5_000 + CHAOS_HANG_MS,
-    open: async (c) => {
-      await c.ui.openModule('Recruitments');
-      await c.ui.find('.rec-list button');
-    },
-    changeLive: async (c) => {
-      const title = c.unique('Chaos position');
-      await change(c, '/workflow/recruitment', { action: 'position', position: { id: randomUUID(), title, description: '', open: false, questions: [] } }, 201);
-      return shows(c, '.rec-list', title);
-    },
-  },
+  workflowPage('Recruitments', {
+    ready: '.rec-list button',
+    list: '.rec-list',
+    path: '/workflow/recruitment',
+    record: (id, title) => ({ action: 'position', position: { id, title, description: '', open: false, questions: [] } }),
+  }),
   {
     name: 'Releases',
     // No poll: a Refresh reads the list afresh (no time limit, aborted by the next read), as its calls answer within 10 s.
