@@ -1,6 +1,7 @@
 #include "body.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 namespace tessaron {
 namespace {
@@ -38,6 +39,15 @@ std::optional<std::int64_t> in_range(const json& value, std::int64_t min, std::i
   const auto number = value.get<std::int64_t>();
   if (number < min || number > max) return std::nullopt;
   return number;
+}
+
+bool is_uuid(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -116,6 +126,12 @@ std::int64_t BodyReader::id(std::string_view name, std::string_view refusal) con
   }
   if (!id || *id < 1) bad_request(refusal.empty() ? the(name) + " must be the id of a record." : std::string(refusal));
   return *id;
+}
+
+std::string BodyReader::uuid(std::string_view name, std::string_view missing, std::string_view malformed) const {
+  auto id = text({name, 36, missing});
+  if (!is_uuid(id)) bad_request(std::string(malformed));
+  return id;
 }
 
 std::optional<std::int64_t> BodyReader::optional_whole_number(std::string_view name, std::int64_t min,

@@ -7,6 +7,7 @@
 //   const auto subject = body.text({"subject", 120});
 //   const auto status = body.one_of("status", ticket_states);
 //   const auto record = body.id("recordId");
+//   const auto task = body.uuid("id", "Name the task by its id.", "The id must be a UUID.");
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -45,6 +46,9 @@ class BodyReader {
   std::optional<std::string> optional_one_of(std::string_view name, std::span<const std::string_view> choices) const;
   // A row id: a whole number from 1, or a text of its digits. `refusal` replaces the default sentence.
   std::int64_t id(std::string_view name, std::string_view refusal = {}) const;
+  // A UUID in its 8-4-4-4-12 hexadecimal form, either case; `missing` and
+  // `malformed` are the sentences for an absent or blank one and for any other text.
+  std::string uuid(std::string_view name, std::string_view missing, std::string_view malformed) const;
   // A whole number from `min` to `max`; 1.0, "1" and numbers beyond 64 bits are refused.
   std::int64_t whole_number(std::string_view name, std::int64_t min, std::int64_t max) const;
   std::optional<std::int64_t> optional_whole_number(std::string_view name, std::int64_t min, std::int64_t max) const;

@@ -107,6 +107,23 @@ TEST(BodyReader, IdIsAPositiveWholeNumberOrItsDigits) {
         [](const BodyReader& body) { return std::to_string(body.id("recordId", "Name the record.")); });
 }
 
+TEST(BodyReader, UuidIsTheHyphenatedHexFormInEitherCase) {
+  check({{{{"id", "123e4567-e89b-42d3-a456-426614174000"}}, "= 123e4567-e89b-42d3-a456-426614174000"},
+         {{{"id", "123E4567-E89B-42D3-A456-426614174000"}}, "= 123E4567-E89B-42D3-A456-426614174000"},
+         {{{"id", " 123e4567-e89b-42d3-a456-426614174000\n"}}, "= 123e4567-e89b-42d3-a456-426614174000"},
+         {{{"id", "123e4567e89b42d3a456426614174000"}}, "! Not a UUID."},
+         {{{"id", "123e4567-e89b-42d3-a456-42661417400g"}}, "! Not a UUID."},
+         {{{"id", "123e4567-e89b-42d3-a456_426614174000"}}, "! Not a UUID."},
+         {{{"id", "123e4567-e89b-42d3-a4564-26614174000"}}, "! Not a UUID."},
+         {{{"id", "123e4567-e89b-42d3-a456-42661417400"}}, "! Not a UUID."},
+         {{{"id", "123e4567-e89b-42d3-a456-4266141740000"}}, "! The id is too long."},
+         {{{"id", "task-1"}}, "! Not a UUID."},
+         {{{"id", 7}}, "! The id must be a text."},
+         {{{"id", "  "}}, "! Name it."},
+         {json::object(), "! Name it."}},
+        [](const BodyReader& body) { return body.uuid("id", "Name it.", "Not a UUID."); });
+}
+
 TEST(BodyReader, WholeNumberStaysInItsRangeWithoutWrapping) {
   check({{{{"count", 1}}, "= 1"},
          {{{"count", 100}}, "= 100"},

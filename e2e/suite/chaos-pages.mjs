@@ -3,7 +3,10 @@
 //
 //   name        what the report calls it
 //   recoveryMs  its poll interval plus its request time limit: once the
-//               faults stop, its live data must be back within this
+//               faults stop, its live data must be back within this. A
+//               read without a time limit counts the chaos's hang instead;
+//               a page without a poll is read again as a user would
+//               (changeLive does that) and counts that read's bound
 //   open(c)     goes there from wherever the previous page left off
 //   during(c)   optional: what a user does there while the calls fail
 //   changeLive(c) changes something at the devserver after the faults stop
@@ -12,6 +15,14 @@
 //   after(c)    optional: puts back what the page changed, leaves a dialog
 //
 // `c` is `{ ui, players, servers, backend, adminToken, unique(what) }`.
+import { randomUUID } from 'node:crypto';
+import { chatUi } from '../lib/chat.mjs';
+import { publishingUi } from '../lib/publishing.mjs';
+import { waitFor } from '../lib/wait.mjs';
+import { change, createInstance, firstOpen, punish, serverDirectory, shows, signInFrom, unbannedPlayer } from './chaos-steps.mjs';
+
+/** How long the chaos holds a call it hangs before it answers 504: past the longest time limit (10 s), so a page with one gives up first. */
+export const CHAOS_HANG_MS = 15_000;
 
 const SEARCH = 'Ash';
 const ACCOUNT_TABS = ['Overview', 'Statistics', 'Punishments', 'Notes', 'Audit history'];
@@ -30,35 +41,55 @@ const framePage = (name) => ({
   changeLive: async (c) => footerConnected(c),
 });
 
-/** A new stopped instance at the devserver, made through its REST interface; resolves to its name. */
-async function createInstance(c) {
-  const name = c.unique('Chaos');
-  const id = name.toLowerCase().replace(/[^a-z0-9]+/g, '-');
-  const { status } = await c.backend.api('/staff/game/servers', {
-    method: 'POST',
-    token: c.adminToken,
-    body: { name, id, kind: 'lobby', memoryMb: 768, maxPlayers: 4, acceptEula: true },
-  });
-  if (status !== 201) throw new Error(`creating the instance ${id} answered ${status}`);
-  return { name, id };
+/**
+ * A case page (`prefix` its classes) with its first OPEN case open, by its
+ * `item` line and its `heading`; live again once an entry added to that case
+ * by `action` shows.
+ */
+function casePage(name, { path, prefix, item, heading, action }) {
+  let opened;
+  return {
+    name,
+    recoveryMs: 5_000 + 10_000,
+    open: async (c) => {
+      opened = await firstOpen(c, path);
+      await c.ui.openModule(name);
+      await (await c.ui.find(`.${prefix}-item span`, { text: item(opened) })).click();
+      await c.ui.find(`.${prefix}-detail h3`, { text: heading(opened) });
+    },
+    changeLive: async (c) => {
+      const text = c.unique(`Chaos ${action}`);
+      await change(c, path, { action, id: opened.id, text });
+      return shows(c, `.${prefix}-detail`, text);
+    },
+  };
 }
 
-/** The first listed account without an active BAN, as the devserver has it. */
-async function unbannedPlayer(c) {
-  const { json } = await c.backend.api(`/staff/players?search=${SEARCH}`, { token: c.adminToken });
-  const player = json.players.find((candidate) => !candidate.banned);
-  if (!player) throw new Error(`no account matching "${SEARCH}" is free of a BAN`);
-  return player;
+/**
+ * A workflow page (the boards, recruitment): read every 5 s with no time
+ * limit of its own, so a call the chaos hangs holds the poll until its 504;
+ * live again once the `record` made at `path` shows in its `list`.
+ */
+function workflowPage(name, { ready, list, path, record }) {
+  return {
+    name,
+    recoveryMs: 5_000 + CHAOS_HANG_MS,
+    open: async (c) => {
+      await c.ui.openModule(name);
+      await c.ui.find(ready);
+    },
+    changeLive: async (c) => {
+      const title = c.unique(`Chaos ${name}`);
+      await change(c, path, record(randomUUID(), title), 201);
+      return shows(c, list, title);
+    },
+  };
 }
 
-async function punish(c, player, kind, reason) {
-  const { status } = await c.backend.api(`/staff/players/${player.id}`, {
-    method: 'POST',
-    token: c.adminToken,
-    body: { action: 'create', kind, reason, duration: 'Permanent' },
-  });
-  if (status !== 201) throw new Error(`${kind} of ${player.name} answered ${status}`);
-}
+const DATABASE_UNIT = 'velmora-database.service';
+// The text of the table row whose first cell reads arguments[0], empty without one.
+const ROW_TEXT = `return [...document.querySelectorAll('.infra-file-table tbody tr')]
+  .find((row) => row.cells[0].textContent.trim() === arguments[0])?.textContent ?? '';`;
 
 let detailInstance;
 let account;
@@ -106,12 +137,7 @@ export const CHAOS_PAGES = [
       await c.servers.waitForPowerButtons(['Start', '(Restart)', '(Stop)'], { timeoutMs: 30_000 });
     },
     changeLive: async (c) => {
-      const { status } = await c.backend.api(`/staff/game/servers/${detailInstance.id}/actions`, {
-        method: 'POST',
-        token: c.adminToken,
-        body: { action: 'start' },
-      });
-      if (status !== 202) throw new Error(`starting ${detailInstance.id} answered ${status}`);
+      await change(c, `/staff/game/servers/${detailInstance.id}/actions`, { action: 'start' }, 202);
       return async () => ['Starting', 'Online'].includes(await c.ui.text('.infra-detail-head .infra-status'));
     },
   },
@@ -126,7 +152,7 @@ export const CHAOS_PAGES = [
       await c.ui.find('.player-table tbody tr');
     },
     changeLive: async (c) => {
-      const player = await unbannedPlayer(c);
+      const player = await unbannedPlayer(c, SEARCH);
       await punish(c, player, 'BAN', c.unique('Chaos ban'));
       return async () => {
         const cells = await c.ui.run(
@@ -144,7 +170,7 @@ export const CHAOS_PAGES = [
     // The account: every 5 s within 10 s.
     recoveryMs: 5_000 + 10_000,
     open: async (c) => {
-      account = await unbannedPlayer(c);
+      account = await unbannedPlayer(c, SEARCH);
       await c.players.openAccount(account.name);
     },
     during: async (c) => {
@@ -158,7 +184,151 @@ export const CHAOS_PAGES = [
     },
     after: (c) => c.ui.press('← Back to players'),
   },
-  framePage('Settings'),
+  {
+    name: 'Settings',
+    // The security panel: sessions and history every 10 s within 10 s.
+    recoveryMs: 10_000 + 10_000,
+    open: async (c) => {
+      await c.ui.openModule('Settings');
+      await c.ui.find('.security-module .security-sessions');
+    },
+    changeLive: async (c) => {
+      const device = c.unique('Chaos device');
+      await signInFrom(c, device);
+      return shows(c, '.security-sessions', device);
+    },
+  },
+  {
+    name: 'Users',
+    // The staff accounts' tabs: every 10 s within 10 s; the audit trail names a change by its path.
+    recoveryMs: 10_000 + 10_000,
+    open: async (c) => {
+      await c.ui.openModule('Users');
+      await c.ui.press('Audit', { within: '.staff-tabs' });
+      await c.ui.find('.staff-panel p');
+    },
+    changeLive: async (c) => {
+      const token = await signInFrom(c, c.unique('Chaos audit'));
+      const { currentSession } = (await c.backend.api('/auth/sessions', { token })).json;
+      await change(c, `/auth/sessions/${currentSession}`, undefined, 204, { method: 'DELETE', token });
+      return shows(c, '.staff-panel', ` · admin · DELETE /auth/sessions/${currentSession}`);
+    },
+  },
+  {
+    name: 'Chat',
+    // The history: every 10 s and on every change signal, within 7 s.
+    recoveryMs: 10_000 + 7_000,
+    open: (c) => chatUi(c.ui.driver).open(),
+    changeLive: async (c) => {
+      const text = c.unique('Chaos message');
+      await change(c, '/communication', { action: 'send', channel: 'team', text }, 201, { token: await c.backend.tokenFor('moderator') });
+      return async () => (await chatUi(c.ui.driver).messages()).includes(text);
+    },
+  },
+  workflowPage('Boards', {
+    ready: '.boards-progress',
+    list: '.boards-columns',
+    path: '/workflow/boards',
+    record: (id, title) => ({ action: 'task', id, task: { id, title, description: '', assignee: '', due: '', priority: 'Normal', stage: 'Backlog' } }),
+  }),
+  // Both case lists: every 5 s within 10 s.
+  casePage('Ticket', { path: '/cases/tickets', prefix: 'tk', item: (open) => `${open.id} · ${open.player}`, heading: (open) => open.subject, action: 'reply' }),
+  casePage('Reports', { path: '/cases/reports', prefix: 'rp', item: (open) => String(open.id), heading: (open) => `${open.target} · ${open.category}`, action: 'note' }),
+  workflowPage('Recruitments', {
+    ready: '.rec-list button',
+    list: '.rec-list',
+    path: '/workflow/recruitment',
+    record: (id, title) => ({ action: 'position', position: { id, title, description: '', open: false, questions: [] } }),
+  }),
+  {
+    name: 'Releases',
+    // No poll: a Refresh reads the list afresh (no time limit, aborted by the next read), as its calls answer within 10 s.
+    recoveryMs: 10_000,
+    open: async (c) => {
+      await c.ui.openModule('Releases');
+      await c.ui.find('.rel-list h2');
+    },
+    changeLive: async (c) => {
+      const title = c.unique('Chaos release');
+      const data = { version: '9.9.9', title, mode: 'manual', scheduledAt: null };
+      await change(c, '/staff/releases', { action: 'save', data });
+      await c.ui.refresh();
+      return shows(c, '.rel-list', title);
+    },
+  },
+  {
+    name: 'News',
+    // The articles: every 5 s within 10 s.
+    recoveryMs: 5_000 + 10_000,
+    open: async (c) => {
+      await c.ui.press('News', { within: '.topbar' });
+      await c.ui.waitForText('.breadcrumb', 'Workspace / News');
+      await c.ui.find('.news-module .news-small');
+    },
+    changeLive: async (c) => {
+      const title = c.unique('Chaos article');
+      await change(c, '/news', { action: 'save', title, body: 'Written while the backend came back.', kind: 'News', status: 'Published' });
+      return async () => (await publishingUi(c.ui.driver).articleTitles()).includes(title);
+    },
+  },
+  {
+    name: 'Server console',
+    // The output: every 1.2 s within 6 s; the command's answer comes within a second.
+    recoveryMs: 1_200 + 6_000,
+    open: async (c) => {
+      await waitFor(async () => (await c.backend.api('/staff/game/servers/lobby-main', { token: c.adminToken })).json?.lifecycle === 'running', {
+        timeoutMs: 30_000,
+        what: 'the main lobby to run',
+      });
+      await c.ui.openModule('Servers');
+      await c.servers.open('Main lobby');
+      await c.servers.waitForText('.infra-console .infra-status', 'Live', { timeoutMs: 20_000 });
+    },
+    changeLive: async (c) => {
+      const text = c.unique('Chaos');
+      await change(c, '/staff/game/servers/lobby-main/console/commands', { command: `say ${text}` }, 202);
+      return shows(c, '.infra-live-lines', `[Server] ${text}`);
+    },
+  },
+  {
+    name: 'Server files',
+    // No poll: the folder is read when the tab opens, within 8 s; a user opens the tab again once the detail (every 4 s within 5 s) is back.
+    recoveryMs: 4_000 + 5_000 + 8_000,
+    open: async (c) => {
+      await serverDirectory(c);
+      await c.servers.open('Core test');
+      await c.servers.press('Files', { within: '.infra-tabs' });
+      await c.ui.find('.infra-file-table');
+    },
+    changeLive: async (c) => {
+      const folder = c.unique('chaos').replace(' ', '-');
+      await change(c, `/staff/game/servers/hetzner-test/files?path=${folder}`, { action: 'mkdir' }, 204);
+      let reopened = false;
+      return async () => {
+        if (!reopened && (await c.ui.findAll('.infra-tabs button')).length > 0) {
+          await c.ui.press('Console', { within: '.infra-tabs' });
+          await c.ui.press('Files', { within: '.infra-tabs' });
+          reopened = true;
+        }
+        return (await c.ui.texts('.infra-file-table td')).includes(folder);
+      };
+    },
+  },
+  {
+    name: 'Host',
+    // The host status: every 5 s within 6 s.
+    recoveryMs: 5_000 + 6_000,
+    open: async (c) => {
+      await serverDirectory(c);
+      await c.ui.press('Halvarn Core');
+      await c.ui.waitForText('.infra-detail-head .infra-status', 'Agent connected');
+    },
+    changeLive: async (c) => {
+      await change(c, '/staff/infrastructure/host/action', { action: 'stop', unit: DATABASE_UNIT }, 202);
+      return async () => (await c.ui.run(ROW_TEXT, 'Database')).includes('inactive · dead');
+    },
+    after: (c) => change(c, '/staff/infrastructure/host/action', { action: 'start', unit: DATABASE_UNIT }, 202),
+  },
   {
     name: 'Notices dialog',
     // The notices: every 15 s within 7 s.
@@ -168,12 +338,7 @@ export const CHAOS_PAGES = [
       await c.ui.find('.com-dialog .com-message');
     },
     changeLive: async (c) => {
-      const { status } = await c.backend.api('/communication', {
-        method: 'POST',
-        token: c.adminToken,
-        body: { action: 'read' },
-      });
-      if (status !== 200) throw new Error(`marking the notices read answered ${status}`);
+      await change(c, '/communication', { action: 'read' });
       return async () => (await c.ui.bellBadge()) === null && !(await c.ui.notices()).some((text) => text.startsWith('● '));
     },
     after: (c) => c.ui.closeNoticesWithEscape(),

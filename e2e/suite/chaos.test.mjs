@@ -16,7 +16,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { signIn } from '../lib/console.mjs';
 import { serversUi } from '../lib/servers.mjs';
 import { waitFor } from '../lib/wait.mjs';
-import { CHAOS_PAGES } from './chaos-pages.mjs';
+import { CHAOS_HANG_MS, CHAOS_PAGES } from './chaos-pages.mjs';
 import { engine } from './engines.mjs';
 import { useConsole } from './harness.mjs';
 
@@ -26,8 +26,6 @@ const PERCENT = 30;
 const MINUTES = Number(process.env.E2E_CHAOS_MINUTES ?? 0);
 const SEED = Number(process.env.E2E_CHAOS_SEED ?? 1);
 const WINDOW_MS = MINUTES > 0 ? (MINUTES * 60_000) / CHAOS_PAGES.length : 7_000;
-// Past the longest request time limit (10 s), so every hang ends in the page's own time-out.
-const HANG_MS = 15_000;
 // A backend outage every 30 s of a window, and one at its end.
 const OUTAGE_EVERY_MS = 30_000;
 // The keepalive is left alone: one failed keepalive ends the session by
@@ -75,7 +73,7 @@ async function goDown(c) {
  */
 async function faultWindow(c, page, seed) {
   const start = Date.now();
-  await c.backend.startChaos({ percent: PERCENT, seed, delayMs: HANG_MS, spare: SPARE });
+  await c.backend.startChaos({ percent: PERCENT, seed, delayMs: CHAOS_HANG_MS, spare: SPARE });
   const refused = [];
   await page.during?.(c).catch((failure) => refused.push(failure.message));
   for (let outage = start + OUTAGE_EVERY_MS; outage < start + WINDOW_MS; outage += OUTAGE_EVERY_MS) {

@@ -30,7 +30,7 @@ const stateClasses: Record<string, string[]> = {
 };
 
 /** The theme's general classes that module views may reuse inside their own elements. */
-const sharedClasses = new Set(['panel', 'panel-heading', 'secondary', 'icon-button', 'metrics', 'metric']);
+const sharedClasses = new Set(['panel', 'panel-heading', 'secondary', 'icon-button', 'metrics', 'metric', 'view-column', 'control', 'control-row']);
 
 const COLOUR = /#[\da-f]{3,8}\b|\b(?:rgba?|hsla?)\(|\b(?:white|black)\b(?!-)/i;
 

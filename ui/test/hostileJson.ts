@@ -2,7 +2,9 @@
 // JSON of any shape, and answers shaped like the real ones whose every field
 // may be any JSON instead. Runs are seeded, so a failure repeats; set
 // TESSARON_PROPERTY_SEED to try other shapes.
+import { render } from '@testing-library/preact';
 import fc from 'fast-check';
+import type { ComponentChild } from 'preact';
 import { expect, vi } from 'vitest';
 
 export const PROPERTY_SEED = Number(process.env.TESSARON_PROPERTY_SEED ?? 1_021_843);
@@ -70,6 +72,9 @@ export const plausible = { text, number, time: fc.oneof(number, fc.constant(null
 /** The answer as the fake backend would send it: JSON in, JSON out. */
 export const asSent = (value: unknown): unknown => JSON.parse(JSON.stringify(value) ?? 'null');
 
+/** Answers shaped like `fields` (see `shaped`), as sent. */
+export const answerShaped = (fields: Record<string, fc.Arbitrary<unknown>>): fc.Arbitrary<unknown> => shaped(fields).map(asSent);
+
 /**
  * Checks `property` over `numRuns` shapes with the fixed seed and prints the
  * seed, the runs and the time they took, so a failure can be repeated.
@@ -106,4 +111,36 @@ export function readsOrRefuses<T>(read: () => T): T | undefined {
 /** Nothing of a sent text has become an element of the page. */
 export function expectNoInjectedMarkup(root: ParentNode = document): void {
   expect(root.querySelector(INJECTED)).toBeNull();
+}
+
+/**
+ * The property of a reader and the view it feeds: every answer is read or
+ * refused (`readsOrRefuses`), and the view drawn from what was read (undefined
+ * when refused) draws without throwing and without markup; `inspect` adds the
+ * test's own expectations on what is drawn.
+ */
+export async function checkDrawnAnswers<T>(
+  name: string,
+  answers: fc.Arbitrary<unknown>,
+  read: (sent: unknown) => T,
+  draw: (reading: T | undefined) => ComponentChild,
+  inspect: (reading: T | undefined) => void = () => undefined,
+  numRuns?: number,
+): Promise<void> {
+  const view = render(draw(undefined));
+  try {
+    await checkShapes(
+      name,
+      answers,
+      (sent) => {
+        const reading = readsOrRefuses(() => read(sent));
+        view.rerender(draw(reading));
+        inspect(reading);
+        expectNoInjectedMarkup();
+      },
+      numRuns,
+    );
+  } finally {
+    view.unmount();
+  }
 }

@@ -4,7 +4,6 @@
 // change appends one line saying when, who and what.
 #include <map>
 #include <optional>
-#include <regex>
 
 #include "body.hpp"
 #include "board_task.hpp"
@@ -39,13 +38,7 @@ json list_tasks(Database& db) {
 
 ApiResponse list(RequestContext& ctx) { return ApiResponse::of({{"tasks", list_tasks(ctx.services.db)}}); }
 
-const std::regex uuid_form("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}");
-
-std::string task_id(const BodyReader& body) {
-  auto id = body.text({"id", 36, "Name the task by its id."});
-  if (!std::regex_match(id, uuid_form)) bad_request("The id must be a UUID.");
-  return id;
-}
+std::string task_id(const BodyReader& body) { return body.uuid("id", "Name the task by its id.", "The id must be a UUID."); }
 
 struct StoredTask {
   std::int64_t seq;

@@ -5,7 +5,6 @@
 // and "message" review an application. Every review change adds an audit line
 // saying when, who and what.
 #include <map>
-#include <regex>
 
 #include "body.hpp"
 #include "board_task.hpp"
@@ -22,12 +21,8 @@ constexpr std::array<std::string_view, 5> question_kinds = {"text", "long", "num
 constexpr std::array<std::string_view, 6> application_statuses = {"Submitted", "Under review", "Interview",
                                                                    "Decision pending", "Accepted", "Rejected"};
 
-const std::regex uuid_form("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}");
-
-std::string uuid_member(const BodyReader& fields, std::string_view name, std::string_view what) {
-  auto id = fields.text({name, 36, "Name the " + std::string(what) + " by its id."});
-  if (!std::regex_match(id, uuid_form)) bad_request("The " + std::string(what) + "'s id must be a UUID.");
-  return id;
+std::string uuid_member(const BodyReader& fields, std::string_view what) {
+  return fields.uuid("id", "Name the " + std::string(what) + " by its id.", "The " + std::string(what) + "'s id must be a UUID.");
 }
 
 json list_positions(Database& db) {
@@ -101,7 +96,7 @@ struct Question {
 Question read_question(const json& sent) {
   if (!sent.is_object()) bad_request("Send each question as an object.");
   const BodyReader fields(sent);
-  Question question{uuid_member(fields, "id", "question"),
+  Question question{uuid_member(fields, "question"),
                     fields.optional_text({"label", 500, {}, {}, false}).value_or(""),
                     fields.one_of("kind", question_kinds),
                     fields.optional_text({"options", 4000, {}, {}, false}).value_or(""),
@@ -117,7 +112,7 @@ ApiResponse save_position(RequestContext& ctx) {
   const auto sent = ctx.body().find("position");
   if (sent == ctx.body().end() || !sent->is_object()) bad_request("Send the position as an object.");
   const BodyReader fields(*sent);
-  const auto id = uuid_member(fields, "id", "position");
+  const auto id = uuid_member(fields, "position");
   const auto title = fields.optional_text({"title", 200, {}, {}, false}).value_or("");
   if (trimmed(title).empty()) bad_request("Enter the title.");
   const auto description = fields.optional_text({"description", 4000, {}, {}, false}).value_or("");

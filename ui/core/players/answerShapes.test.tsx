@@ -1,17 +1,16 @@
 // Property tests: any answer the directory could get is read or refused as a
 // failure, and whatever is read draws without throwing and without markup.
-import { render } from '@testing-library/preact';
 import fc from 'fast-check';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
+  answerShaped,
   anyJson,
-  asSent,
+  checkDrawnAnswers,
   checkShapes,
   expectNoInjectedMarkup,
   listOfShapes,
   plausible,
   PROPERTY_TIME_LIMIT_MS,
-  readsOrRefuses,
   shaped,
 } from '../../test/hostileJson';
 import { fakeBackend } from '../../test/fakeBackend';
@@ -36,7 +35,7 @@ const playerShape = shaped({
   minecraftUuid: text,
   minecraftName: text,
 });
-const listAnswer = shaped({ players: listOfShapes(playerShape), canCreate: flag, canRevoke: flag, canNote: flag }).map(asSent);
+const listAnswer = answerShaped({ players: listOfShapes(playerShape), canCreate: flag, canRevoke: flag, canNote: flag });
 
 const recordShape = shaped({
   id: text,
@@ -52,44 +51,38 @@ const recordShape = shaped({
   revokedBy: text,
   revokeReason: text,
 });
-const accountAnswer = shaped({
+const accountAnswer = answerShaped({
   records: listOfShapes(recordShape, 5),
   language: text,
   minecraft: shaped({ connection: text }),
   metrics: shaped(Object.fromEntries(STATISTICS.map(([key]) => [key, number]))),
-}).map(asSent);
+});
 
 const NOW = Date.UTC(2025, 0, 10, 12, 0, 0);
 
 describe('directory answers of any shape', () => {
   it('a list answer is read or refused; what is read draws at most 200 rows, without markup', async () => {
-    const table = render(<PlayerTable search="" onSearch={() => undefined} players={[]} onSelect={() => undefined} />);
-    await checkShapes('players list', listAnswer, (sent) => {
-      const list = readsOrRefuses(() => readPlayerList(sent));
-      table.rerender(<PlayerTable search="" onSearch={() => undefined} players={list?.players ?? []} onSelect={() => undefined} />);
-      expect(document.querySelectorAll('tbody tr').length).toBeLessThanOrEqual(MAX_LISTED_PLAYERS);
-      expectNoInjectedMarkup();
-    });
+    await checkDrawnAnswers(
+      'players list',
+      listAnswer,
+      readPlayerList,
+      (list) => <PlayerTable search="" onSearch={() => undefined} players={list?.players ?? []} onSelect={() => undefined} />,
+      () => expect(document.querySelectorAll('tbody tr').length).toBeLessThanOrEqual(MAX_LISTED_PLAYERS),
+    );
   }, PROPERTY_TIME_LIMIT_MS);
 
   it('an account answer is read or refused; every tab draws what is read, without markup', async () => {
     vi.useFakeTimers({ now: NOW });
-    const tabs = (account: Account) => (
+    const tabs = (account: Account = { records: [], language: '' }) => (
       <>
         <PlayerOverview accountId="p-1" player={undefined} account={account} />
         <PunishmentManager records={account.records} canRevoke onRevoke={() => undefined} />
         <RecordHistory records={account.records} />
       </>
     );
-    const view = render(tabs({ records: [], language: '' }));
     try {
-      await checkShapes('account tabs', accountAnswer, (sent) => {
-        const account = readsOrRefuses(() => readAccount(sent)) ?? { records: [], language: '' };
-        view.rerender(tabs(account));
-        expectNoInjectedMarkup();
-      });
+      await checkDrawnAnswers('account tabs', accountAnswer, readAccount, tabs);
     } finally {
-      view.unmount();
       vi.useRealTimers();
     }
   }, PROPERTY_TIME_LIMIT_MS);

@@ -1,21 +1,11 @@
 // Property test: any board answer is read or refused, and what is read draws
 // in the columns without throwing and without markup: one card a task of a
 // known stage, the column counts adding up to them.
-import { render } from '@testing-library/preact';
 import fc from 'fast-check';
 import { expect, it } from 'vitest';
-import {
-  asSent,
-  checkShapes,
-  expectNoInjectedMarkup,
-  listOfShapes,
-  plausible,
-  PROPERTY_TIME_LIMIT_MS,
-  readsOrRefuses,
-  shaped,
-} from '../../test/hostileJson';
+import { answerShaped, checkDrawnAnswers, listOfShapes, plausible, PROPERTY_TIME_LIMIT_MS, shaped } from '../../test/hostileJson';
 import { BoardColumns } from './BoardColumns';
-import { PRIORITIES, readTasks, STAGES, type Task } from './boards';
+import { PRIORITIES, readTasks, STAGES } from './boards';
 
 const { text } = plausible;
 const stage = fc.oneof(fc.constantFrom(...STAGES), text);
@@ -29,22 +19,20 @@ const taskShape = shaped({
   stage,
   history: listOfShapes(text, 3),
 });
-const answer = shaped({ tasks: listOfShapes(taskShape, 6) }).map(asSent);
+const answer = answerShaped({ tasks: listOfShapes(taskShape, 6) });
 
 it('any board answer is read or refused; the columns draw what is read, without markup', async () => {
   const ignore = () => undefined;
-  const board = (tasks: Task[]) => (
-    <BoardColumns tasks={tasks} describedBy="hint" onAdd={ignore} onOpen={ignore} onDrag={ignore} onDrop={ignore} onMove={ignore} />
+  await checkDrawnAnswers(
+    'board',
+    answer,
+    readTasks,
+    (tasks = []) => <BoardColumns tasks={tasks} describedBy="hint" onAdd={ignore} onOpen={ignore} onDrag={ignore} onDrop={ignore} onMove={ignore} />,
+    (tasks = []) => {
+      const placed = tasks.filter((task) => (STAGES as readonly string[]).includes(task.stage)).length;
+      expect(document.querySelectorAll('.boards-task')).toHaveLength(placed);
+      const counts = [...document.querySelectorAll('.boards-column-head small')].map((count) => Number(count.textContent));
+      expect(counts.reduce((sum, count) => sum + count, 0)).toBe(placed);
+    },
   );
-  const view = render(board([]));
-  await checkShapes('board', answer, (sent) => {
-    const tasks = readsOrRefuses(() => readTasks(sent)) ?? [];
-    view.rerender(board(tasks));
-    const placed = tasks.filter((task) => (STAGES as readonly string[]).includes(task.stage)).length;
-    expect(document.querySelectorAll('.boards-task')).toHaveLength(placed);
-    const counts = [...document.querySelectorAll('.boards-column-head small')].map((count) => Number(count.textContent));
-    expect(counts.reduce((sum, count) => sum + count, 0)).toBe(placed);
-    expectNoInjectedMarkup();
-  });
-  view.unmount();
 }, PROPERTY_TIME_LIMIT_MS);

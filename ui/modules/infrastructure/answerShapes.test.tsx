@@ -2,8 +2,9 @@
 // backend could send without throwing and without markup.
 import { render } from '@testing-library/preact';
 import fc from 'fast-check';
-import { it } from 'vitest';
+import { it, vi } from 'vitest';
 import type { GameServerStatus } from '../../core/services';
+import { fakeBackend } from '../../test/fakeBackend';
 import {
   asSent,
   checkShapes,
@@ -20,10 +21,13 @@ const status = shaped({ state: fc.constantFrom('online', 'offline'), onlinePlaye
   .filter((sent): sent is GameServerStatus => typeof sent === 'object' && sent !== null && !Array.isArray(sent));
 
 it('any Game-server status draws in the overview and on the Logs page, without markup', async () => {
+  // The servers mode reads the directory; this test is about the status alone.
+  fakeBackend();
   const view = render(<Infrastructure mode="overview" server={{ state: 'unavailable' }} />);
   await checkShapes('infrastructure', fc.tuple(status, fc.constantFrom('overview', 'logs', 'servers') as fc.Arbitrary<'overview'>), ([server, mode]) => {
     view.rerender(<Infrastructure mode={mode} server={server} />);
     expectNoInjectedMarkup();
   });
   view.unmount();
+  vi.unstubAllGlobals();
 }, PROPERTY_TIME_LIMIT_MS);

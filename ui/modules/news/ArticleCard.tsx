@@ -43,19 +43,19 @@ export function ArticleCard({ article, manage, expanded, saving, editBlocked, hi
       <h2 class="news-title">{article.title}</h2>
       <p class="news-body">{body}</p>
       {expanded && article.hasImage && <StoredPicture article={article} />}
-      <div class="news-row">
-        <button type="button" class="news-control" aria-expanded={expanded} onClick={onExpand}>
+      <div class="control-row">
+        <button type="button" class="control" aria-expanded={expanded} onClick={onExpand}>
           {expanded ? 'Close' : 'Read more'}
         </button>
         {manage && (
           <>
-            <button type="button" class="news-control" disabled={editBlocked} onClick={onEdit}>
+            <button type="button" class="control" disabled={editBlocked} onClick={onEdit}>
               Edit
             </button>
-            <button type="button" class="news-control" disabled={saving || article.status === 'Archived'} onClick={onArchive}>
+            <button type="button" class="control" disabled={saving || article.status === 'Archived'} onClick={onArchive}>
               Archive
             </button>
-            <button type="button" class="news-control" aria-expanded={history !== undefined} onClick={onHistory}>
+            <button type="button" class="control" aria-expanded={history !== undefined} onClick={onHistory}>
               History
             </button>
           </>

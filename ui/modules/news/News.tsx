@@ -176,30 +176,30 @@ export default function News(_: Props) {
   );
   const idle = !saving && !readingPicture;
   return (
-    <div class="news-module" ref={root}>
+    <div class="news-module view-column" ref={root}>
       <p class="news-small">{manage ? 'CENTRAL EDITOR · Core API' : 'News · Read only'}</p>
       {error && (
-        <div class="news-row">
+        <div class="control-row">
           <p class="news-error" role="alert">
             {error}
           </p>
-          <button type="button" class="news-control" onClick={refresh}>
+          <button type="button" class="control" onClick={refresh}>
             OK / Refresh
           </button>
         </div>
       )}
-      <div class="news-tools">
-        <input class="news-control" type="search" aria-label="Search" placeholder="Search" value={search} onInput={(event) => setSearch(event.currentTarget.value)} />
-        <select class="news-control" aria-label="Kind filter" value={kind} onChange={(event) => setKind(event.currentTarget.value)}>
+      <div class="news-tools control-row">
+        <input class="control" type="search" aria-label="Search" placeholder="Search" value={search} onInput={(event) => setSearch(event.currentTarget.value)} />
+        <select class="control" aria-label="Kind filter" value={kind} onChange={(event) => setKind(event.currentTarget.value)}>
           {['All', ...KINDS].map((option) => (
             <option key={option}>{option}</option>
           ))}
         </select>
-        <button type="button" class="news-control" onClick={refresh}>
+        <button type="button" class="control" onClick={refresh}>
           Refresh
         </button>
         {manage && (
-          <button type="button" class="news-control" disabled={!idle} onClick={() => setEdited({ article: { ...NEW_ARTICLE }, dateText: '' })}>
+          <button type="button" class="control" disabled={!idle} onClick={() => setEdited({ article: { ...NEW_ARTICLE }, dateText: '' })}>
             New article
           </button>
         )}

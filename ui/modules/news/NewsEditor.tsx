@@ -35,7 +35,7 @@ export function NewsEditor({ edited, saving, readingPicture, onChange, onDateTex
       }}
     >
       <input
-        class="news-control"
+        class="control"
         aria-label="Title"
         placeholder="Title"
         required
@@ -44,7 +44,7 @@ export function NewsEditor({ edited, saving, readingPicture, onChange, onDateTex
         onInput={(event) => onChange({ title: event.currentTarget.value })}
       />
       <textarea
-        class="news-control"
+        class="control"
         aria-label="Article content"
         placeholder="Article content"
         required
@@ -53,20 +53,20 @@ export function NewsEditor({ edited, saving, readingPicture, onChange, onDateTex
         value={article.body}
         onInput={(event) => onChange({ body: event.currentTarget.value })}
       />
-      <div class="news-row">
-        <select class="news-control" aria-label="Kind" value={article.kind} onChange={(event) => onChange({ kind: event.currentTarget.value })}>
+      <div class="control-row">
+        <select class="control" aria-label="Kind" value={article.kind} onChange={(event) => onChange({ kind: event.currentTarget.value })}>
           {KINDS.map((kind) => (
             <option key={kind}>{kind}</option>
           ))}
         </select>
-        <select class="news-control" aria-label="Status" value={article.status} onChange={(event) => onChange({ status: event.currentTarget.value })}>
+        <select class="control" aria-label="Status" value={article.status} onChange={(event) => onChange({ status: event.currentTarget.value })}>
           {STATES.map((status) => (
             <option key={status}>{status}</option>
           ))}
         </select>
         {article.status === 'Scheduled' && (
           <input
-            class="news-control"
+            class="control"
             type="datetime-local"
             aria-label="Publication time"
             step={60}
@@ -95,15 +95,15 @@ export function NewsEditor({ edited, saving, readingPicture, onChange, onDateTex
       {typeof article.image === 'string' && <img class="news-picture" src={article.image} alt="Preview" />}
       {storedShown && <StoredPicture article={article} />}
       {pictureShown && (
-        <button type="button" class="news-control" onClick={() => onChange({ image: null })}>
+        <button type="button" class="control" onClick={() => onChange({ image: null })}>
           Remove image
         </button>
       )}
-      <div class="news-row">
-        <button type="submit" class="news-control" disabled={!idle}>
+      <div class="control-row">
+        <button type="submit" class="control" disabled={!idle}>
           {saving ? 'Saving…' : 'Save'}
         </button>
-        <button type="button" class="news-control" disabled={!idle} onClick={onCancel}>
+        <button type="button" class="control" disabled={!idle} onClick={onCancel}>
           Cancel
         </button>
       </div>

@@ -22,7 +22,7 @@ export function ReleaseForm({ form, dateText, disabled, busy, onChange, onDateTe
     onInput: (event: Event) => onChange({ [name]: (event.currentTarget as HTMLInputElement).value }),
   });
   const area = (name: TextName, maxLength: number, rows: number, placeholder?: string) => (
-    <textarea class="rel-field" rows={rows} {...field(name, maxLength, { placeholder })} />
+    <textarea class="control" rows={rows} {...field(name, maxLength, { placeholder })} />
   );
   return (
     <form
@@ -36,11 +36,11 @@ export function ReleaseForm({ form, dateText, disabled, busy, onChange, onDateTe
         <div class="rel-pair">
           <label>
             Release version
-            <input class="rel-field" {...field('version', 26, { placeholder: '1.0.0', required: true })} />
+            <input class="control" {...field('version', 26, { placeholder: '1.0.0', required: true })} />
           </label>
           <label>
             Release title
-            <input class="rel-field" {...field('title', 160, { required: true })} />
+            <input class="control" {...field('title', 160, { required: true })} />
           </label>
         </div>
         <label>
@@ -53,7 +53,7 @@ export function ReleaseForm({ form, dateText, disabled, busy, onChange, onDateTe
         </label>
         <label>
           News title
-          <input class="rel-field" {...field('newsTitle', 160)} />
+          <input class="control" {...field('newsTitle', 160)} />
         </label>
         <label>
           News article
@@ -64,12 +64,12 @@ export function ReleaseForm({ form, dateText, disabled, busy, onChange, onDateTe
             <label for="rel-notification">Notification</label>
             <span class="rel-counter">{form.notification.length}/300</span>
           </span>
-          <textarea id="rel-notification" class="rel-field" rows={2} {...field('notification', 300)} />
+          <textarea id="rel-notification" class="control" rows={2} {...field('notification', 300)} />
         </div>
         <label>
           Planned release mode
           <select
-            class="rel-field"
+            class="control"
             value={form.mode}
             onChange={(event) => onChange({ mode: event.currentTarget.value as ReleaseMode })}
           >
@@ -84,7 +84,7 @@ export function ReleaseForm({ form, dateText, disabled, busy, onChange, onDateTe
           <label>
             Planned date and time (UTC)
             <input
-              class="rel-field"
+              class="control"
               type="datetime-local"
               step={60}
               required

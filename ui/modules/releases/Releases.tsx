@@ -202,7 +202,7 @@ export default function Releases({ query, refresh }: Props) {
   const listed = drafts.filter((draft) => passesFilter(draft, query));
   const nightlyReady = !nightlyReason;
   return (
-    <div class="rel-module" ref={root}>
+    <div class="rel-module view-column" ref={root}>
       <section class="rel-info">
         <strong>Release drafts</strong>
         <p>
@@ -256,14 +256,14 @@ export default function Releases({ query, refresh }: Props) {
             onSave={() => void save()}
           />
           {flags.queueEnabled && (
-            <div class="rel-row">
+            <div class="control-row">
               <button type="button" class="rel-button" disabled={!canPublish(state)} onClick={publish}>
                 {form.mode === 'manual' ? 'Publish News now' : 'Queue News publication'}
               </button>
               <small>{selected?.queueState ? `Publication ${selected.queueState}` : 'Client and server changes require the game deployment integration.'}</small>
             </div>
           )}
-          <div class="rel-row">
+          <div class="control-row">
             <button type="button" class="rel-button" disabled={testReason !== undefined || confirming} onClick={() => setConfirming(true)}>
               Publish local News test
             </button>
