@@ -4,7 +4,7 @@ import type { KnownServer } from '../frame/openServer';
 import type { ModuleName } from '../frame/navigation';
 import { useToken } from '../services';
 import { findChoices, type Choice } from './choices';
-import { usePlayerSearch } from './usePlayerSearch';
+import { usePlayerSearch, type PlayerSearch } from './usePlayerSearch';
 
 /** What the palette's choices do; the frame carries them out. */
 export interface PaletteActions {
@@ -48,6 +48,13 @@ function offered({ pages, servers, actions }: PaletteProps): Choice[] {
   ];
 }
 
+/** The status line: what the list cannot say by itself. */
+function statusOf(listed: boolean, search: PlayerSearch): string {
+  if (search.failed) return 'Players could not be searched.';
+  if (listed) return '';
+  return search.searching ? 'Searching players…' : 'No matches';
+}
+
 /**
  * The command palette: a text field that finds pages, actions, game servers
  * and players as it is typed into, over the list of what it found. The arrow
@@ -57,8 +64,8 @@ function offered({ pages, servers, actions }: PaletteProps): Choice[] {
 export function CommandPalette(props: PaletteProps) {
   const [text, setText] = useState('');
   const [activeId, setActiveId] = useState<string>();
-  const players = usePlayerSearch(text, useToken(), props.searchPlayers);
-  const found: Choice[] = players.map(({ id, name }) => ({
+  const search = usePlayerSearch(text, useToken(), props.searchPlayers);
+  const found: Choice[] = search.players.map(({ id, name }) => ({
     id: `player:${id}`,
     kind: 'Player',
     label: name!,
@@ -135,7 +142,7 @@ export function CommandPalette(props: PaletteProps) {
         </ul>
       )}
       <p class="palette-status" role="status">
-        {listed ? '' : 'No matches'}
+        {statusOf(listed, search)}
       </p>
     </Modal>
   );

@@ -50,6 +50,7 @@ async function type(text: string, ms = 0) {
 const listed = () => screen.queryAllByRole('option').map((option) => [...option.children].map((part) => part.textContent).join(' '));
 const highlighted = () => document.getElementById(field().getAttribute('aria-activedescendant') ?? '')?.firstElementChild?.textContent;
 const searches = () => backend.calls('/staff/players?search=');
+const status = () => document.querySelector('dialog .palette-status')?.textContent;
 
 describe('the keys that open the aids', () => {
   const target = (html: string) => {
@@ -134,8 +135,11 @@ describe('the command palette', () => {
       'Sign out Action',
       'Open chat Action',
     ]);
-    await type('zzz', SEARCH_DELAY_MS);
-    expect([listed(), document.querySelector('dialog .palette-status')?.textContent]).toEqual([[], 'No matches']);
+    backend.answer('/staff/players?search=zzz', playersFound());
+    await type('zzz');
+    expect([listed(), status()]).toEqual([[], 'Searching players…']);
+    await wait(SEARCH_DELAY_MS);
+    expect([listed(), status()]).toEqual([[], 'No matches']);
     expect(field().getAttribute('aria-expanded')).toBe('false');
   });
 
@@ -298,12 +302,12 @@ describe("the palette's player search", () => {
     expect([...seen].filter((entry) => entry.endsWith('Player'))).toEqual(['Alex Player']);
   });
 
-  it('finds nobody when the search fails, and leaves no timer or request behind when the palette closes', async () => {
+  it('says so when the search fails, and leaves no timer or request behind when the palette closes', async () => {
     backend.failNext('/staff/players?search=x', 500);
     await signedIn();
     await openPalette();
     await type('x', SEARCH_DELAY_MS);
-    expect(listed()).toEqual([]);
+    expect([listed(), status()]).toEqual([[], 'Players could not be searched.']);
     await expectNoTimerLeft(
       () => type('xy'),
       async () => {
