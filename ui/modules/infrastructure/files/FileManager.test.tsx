@@ -143,6 +143,54 @@ describe('listing and navigation', () => {
     await elapse();
     expect(alertText()).toBe(text);
     expect(screen.queryByText('Loading files…')).toBeNull();
+    await press('New folder');
+    expect(alertText()).toBe(text);
+    expect(screen.queryByText('Loading files…')).toBeNull();
+  });
+
+  const rowNames = (ui: ReturnType<typeof renderModule>) =>
+    [...ui.container.querySelectorAll('.infra-file-table tbody tr td:first-child')].map((cell) => cell.textContent);
+
+  it.each([
+    ['the root', 'Server files', 'Server files', []],
+    ['the root', 'Server files', 'Retry', []],
+    ['a folder', 'world', 'world', ['world']],
+    ['a folder', 'world', 'Retry', ['world']],
+  ])('re-reads %s from its breadcrumb "%s"; after a failure there, "%s" brings the live listing back', async (_case, crumb, recover, opens) => {
+    const { backend, ui } = await show({ '': [folder('world')], world: [file('level.dat')] });
+    for (const name of opens) await press(name);
+    const crumbs = ui.container.querySelector('.infra-files-crumbs')!.textContent;
+    const live = rowNames(ui);
+    const listings = backend.count(GETS);
+    backend.down();
+    await press(crumb);
+    expect(backend.count(GETS)).toBe(listings + 1);
+    expect(alertText()).toBe('Failed to fetch');
+    expect(ui.container.querySelector('.infra-file-table')).toBeNull();
+    expect(ui.container.querySelector('.infra-files-crumbs')!.textContent).toBe(crumbs);
+    backend.up();
+    await press(recover);
+    expect(backend.last(GETS)?.path).toBe(`${F}?${new URLSearchParams({ path: opens.join('/') })}`);
+    expect(alertText()).toBe('');
+    expect(screen.queryByRole('button', { name: 'Retry' })).toBeNull();
+    expect(rowNames(ui)).toEqual(live);
+  });
+
+  it.each([
+    ['New folder', 'Folder name', 'mods'],
+    ['Rename a.txt', 'New name', 'b.txt'],
+  ])('keeps the draft of "%s" through a failed re-read and the retry', async (opener, label, draft) => {
+    const { backend } = await show({ '': [file('a.txt')] });
+    await press(opener);
+    type(label, draft);
+    backend.down();
+    await press('Server files');
+    expect(alertText()).toBe('Failed to fetch');
+    expect((screen.getByLabelText(label) as HTMLInputElement).value).toBe(draft);
+    backend.up();
+    await press('Retry');
+    expect(screen.getByText('a.txt')).toBeTruthy();
+    expect((screen.getByLabelText(label) as HTMLInputElement).value).toBe(draft);
   });
 
   it('closes an open form and clears the messages when a folder opens', async () => {

@@ -24,10 +24,10 @@ export interface FileManagerInputs {
 /** How long a downloaded file's object address stays valid. */
 export const OBJECT_URL_LIFETIME_MS = 30_000;
 
-interface Listing {
-  folder: string;
-  entries: FileEntry[];
-}
+/** The last read of a folder: its entries, or the failure that came instead. */
+type Listing = { folder: string; entries: FileEntry[] } | { folder: string; failure: string };
+
+const withoutFailure = (held: Listing | undefined): Listing | undefined => (held !== undefined && 'failure' in held ? undefined : held);
 
 const uploadedText = (count: number): string => (count === 1 ? 'File uploaded.' : `${count} files uploaded.`);
 
@@ -48,10 +48,12 @@ export function FileManager({ serverKey = '', lifecycle, baseUrl }: FileManagerI
 
   useEffect(() => {
     const controller = new AbortController();
+    // A failure shows until the next read starts; rows stay until its answer replaces them.
+    setListing(withoutFailure);
     listFolder(base, folder, token, controller.signal).then(
       (entries) => setListing({ folder, entries }),
       (failure) => {
-        if (!controller.signal.aborted) setError(messageOf(failure, 'Folder unavailable'));
+        if (!controller.signal.aborted) setListing({ folder, failure: messageOf(failure, 'Folder unavailable') });
       },
     );
     return () => controller.abort();
@@ -67,7 +69,13 @@ export function FileManager({ serverKey = '', lifecycle, baseUrl }: FileManagerI
   };
   const reread = () => setReloads((count) => count + 1);
 
+  // The folder already shown is read again, its open form kept with its text;
+  // any other folder is opened, closing the form and clearing the messages.
   const openFolder = (path: string) => {
+    if (path === folder) {
+      reread();
+      return;
+    }
     setFolder(path);
     setForm(undefined);
     clearMessages();
@@ -153,7 +161,7 @@ export function FileManager({ serverKey = '', lifecycle, baseUrl }: FileManagerI
     setBusy(false);
   };
 
-  const entries = listing?.folder === folder ? listing.entries : undefined;
+  const held = listing?.folder === folder ? listing : undefined;
   return (
     <section class="infra-panel infra-files">
       <div class="infra-files-head">
@@ -213,12 +221,21 @@ export function FileManager({ serverKey = '', lifecycle, baseUrl }: FileManagerI
           {error}
         </p>
       )}
-      {entries === undefined ? (
+      {held === undefined ? (
         error === '' && <p class="infra-note">Loading files…</p>
-      ) : entries.length === 0 ? (
+      ) : 'failure' in held ? (
+        <div class="infra-files-failure">
+          <p class="infra-alert" role="alert">
+            {held.failure}
+          </p>
+          <button type="button" class="secondary" disabled={busy} onClick={reread}>
+            Retry
+          </button>
+        </div>
+      ) : held.entries.length === 0 ? (
         <p class="infra-note">This folder is empty.</p>
       ) : (
-        <FileTable entries={entries} busy={busy} onOpen={(entry) => openFolder(joinPath(folder, entry.name))} onForm={openForm} onDownload={download} />
+        <FileTable entries={held.entries} busy={busy} onOpen={(entry) => openFolder(joinPath(folder, entry.name))} onForm={openForm} onDownload={download} />
       )}
     </section>
   );
