@@ -8,9 +8,9 @@
 // - CPU seconds (user + system) of the shell and its WebKit processes over
 //   one scrollbar fade on Players, and idle on the Dashboard against idle on
 //   the sign-in view;
-// - memory (proportional set size) of the shell and its WebKit processes idle
-//   on the Dashboard after one minute and after --memory-minutes (default 10),
-//   in the shell's own compositing choice.
+// - memory (proportional set size, and private pages) of the shell and its
+//   WebKit processes idle on the Dashboard after one minute and after
+//   --memory-minutes (default 10), in the shell's own compositing choice.
 // GTK's caret blink is off in every run (a settings file of its own), so the
 // focused login field's caret neither keeps the screen from settling nor
 // counts as the sign-in view's idle work.
@@ -233,18 +233,22 @@ async function cpu(modes, idleSeconds) {
 
 // --- memory ------------------------------------------------------------------
 
-// Proportional set size in MiB of `pid` and every process below it: pages
-// the processes share count once between them.
-function pssMiB(pid) {
-  let kib = 0;
+// Memory in MiB of `pid` and every process below it: the proportional set
+// size (pages shared with other processes count in part, so it moves with
+// what else runs on the machine) and the private pages alone.
+function memoryMiB(pid) {
+  const total = { proportional: 0, private: 0 };
   for (const p of [pid, ...descendants(pid)]) {
     try {
-      kib += Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, 'utf8'))?.[1] ?? 0);
+      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
+      const kib = (field) => Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(rollup)?.[1] ?? 0);
+      total.proportional += kib('Pss') / 1024;
+      total.private += (kib('Private_Clean') + kib('Private_Dirty')) / 1024;
     } catch {
       // ended in between
     }
   }
-  return kib / 1024;
+  return total;
 }
 
 async function memory(minutes) {
@@ -259,15 +263,20 @@ async function memory(minutes) {
       const signedIn = Date.now();
       const at = async (minute) => {
         await sleep(signedIn + minute * 60_000 - Date.now());
-        return pssMiB(pid);
+        return memoryMiB(pid);
       };
       return [await at(1), await at(minutes)];
     } finally {
       await session.quit();
     }
   });
-  console.log('== Memory (proportional set size) of the shell and its WebKit processes, idle on the Dashboard');
-  console.log(`after 1 min ${early.toFixed(1)} MiB, after ${minutes} min ${late.toFixed(1)} MiB (${ratio(late, early)})`);
+  console.log('== Memory of the shell and its WebKit processes, idle on the Dashboard');
+  for (const kind of ['proportional', 'private']) {
+    console.log(
+      `${kind.padEnd(12)}  after 1 min ${early[kind].toFixed(1)} MiB, after ${minutes} min ${late[kind].toFixed(1)} MiB` +
+        ` (${ratio(late[kind], early[kind])})`,
+    );
+  }
 }
 
 await startUp(options.modes, options.runs);
