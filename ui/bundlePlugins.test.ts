@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { withoutIconKeys, withShortCustomProperties } from './bundlePlugins';
+import { withInlinedConstants, withoutIconKeys, withShortCustomProperties } from './bundlePlugins';
 
 const iconsFolder = resolve(import.meta.dirname, 'node_modules/lucide-preact/dist/esm/icons');
 const dAttributes = (source: string) => [...source.matchAll(/\bd: "([^"]*)"/g)].map(([, d]) => d);
@@ -51,5 +51,20 @@ describe('withShortCustomProperties', () => {
     expect(renamed).toContain('--aa');
     expect(renamed).toContain('--bh');
     expect(renamed.every((name) => name.length <= 4)).toBe(true);
+  });
+});
+
+describe('withInlinedConstants', () => {
+  it.each([
+    ['a constant read anywhere', ':root{--bg:#101217;color:red}body,.x{background:var(--bg);border:1px solid var(--bg)}', ':root{color:red}body,.x{background:#101217;border:1px solid #101217}'],
+    ['a root of nothing but constants', ':root{--bg:#101217}body{background:var(--bg)}', 'body{background:#101217}'],
+    ['a setting that reads a constant, in turn', ':root{--a:#fff;--b:var(--a)}p{color:var(--b)}', 'p{color:#fff}'],
+    ['one set again for more contrast', ':root{--t:#888}@media (prefers-contrast:more){:root{--t:#aaa}}p{color:var(--t)}', ':root{--t:#888}@media (prefers-contrast:more){:root{--t:#aaa}}p{color:var(--t)}'],
+    ['one set again on an element', ':root{--t:#888}.quiet{--t:#555}p{color:var(--t)}', ':root{--t:#888}.quiet{--t:#555}p{color:var(--t)}'],
+    ['one read with a fallback', ':root{--t:#888}p{color:var(--t,red)}', ':root{--t:#888}p{color:var(--t,red)}'],
+    ['an important, a function, an empty value', ':root{--a:#fff!important;--b:rgb(0 0 0);--c: }p{color:var(--a);fill:var(--b);x:var(--c)}', ':root{--a:#fff!important;--b:rgb(0 0 0);--c: }p{color:var(--a);fill:var(--b);x:var(--c)}'],
+    ['a root inside an at-rule only', '@media print{:root{--p:#000}}p{color:var(--p)}', '@media print{:root{--p:#000}}p{color:var(--p)}'],
+  ])('%s', (_, sheet, inlined) => {
+    expect(withInlinedConstants(sheet)).toBe(inlined);
   });
 });

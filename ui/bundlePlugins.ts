@@ -4,6 +4,24 @@
 import { resolve } from 'node:path';
 import type { Plugin } from 'vite';
 
+/**
+ * JSX as calls of Preact's `h(type, props, ...children)` rather than of the
+ * automatic runtime's `jsx(type, { ...props, children })`: the same elements,
+ * in shorter code (no `children:` key, no second function for static lists).
+ * The names are private to each module, so they clash with none of its own.
+ */
+export function classicJsx(): Plugin {
+  return {
+    name: 'tessaron:classic-jsx',
+    config: () => ({
+      oxc: {
+        jsx: { runtime: 'classic', pragma: '__h', pragmaFrag: '__Fragment', development: false },
+        jsxInject: "import { h as __h, Fragment as __Fragment } from 'preact'",
+      },
+    }),
+  };
+}
+
 /** A lucide icon module: its drawing's elements each carry a random `key`. */
 const LUCIDE_ICON = /[\\/]lucide-preact[\\/]dist[\\/]esm[\\/]icons[\\/][^\\/]+\.mjs$/;
 
@@ -59,16 +77,51 @@ export function withShortCustomProperties(css: string): string {
   return css.replace(CUSTOM_PROPERTY, (name) => short.get(name)!);
 }
 
-export function shortCustomProperties(): Plugin {
+/** A `:root{…}` block at the top of a minified sheet, not one inside an at-rule. */
+const TOP_LEVEL_ROOT = /(?<=^|\}):root\{([^{}]*)\}/g;
+/** A custom property set to one plain token list: a colour, a length, a keyword. */
+const PLAIN_SETTING = /^(--[A-Za-z_][\w-]*):([^;"'()!\s][^;"'()!]*)$/;
+
+/**
+ * The stylesheet with every custom property that is a constant written in
+ * place of its `var()`: one set at the top-level `:root` to a plain value,
+ * set nowhere else (not for more contrast, not on any element) and never
+ * read with a fallback. A palette role read a few times costs more as a
+ * name than as its colour. Settings that read an inlined constant become
+ * constants in turn.
+ */
+export function withInlinedConstants(css: string): string {
+  for (;;) {
+    const settings = new Map<string, number>();
+    for (const [, name] of css.matchAll(/(?<![\w-])(--[A-Za-z_][\w-]*):/g)) settings.set(name, (settings.get(name) ?? 0) + 1);
+    const constants = new Map<string, string>();
+    for (const [, block] of css.matchAll(TOP_LEVEL_ROOT)) {
+      for (const setting of block.split(';')) {
+        const [, name, value] = PLAIN_SETTING.exec(setting) ?? [];
+        if (name && settings.get(name) === 1 && !css.includes(`var(${name},`)) constants.set(name, value);
+      }
+    }
+    if (constants.size === 0) return css;
+    css = css
+      .replace(TOP_LEVEL_ROOT, (_, block: string) => {
+        const kept = block.split(';').filter((setting) => !constants.has(setting.slice(0, setting.indexOf(':'))));
+        return kept.length ? `:root{${kept.join(';')}}` : '';
+      })
+      .replace(/var\((--[A-Za-z_][\w-]*)\)/g, (read, name: string) => constants.get(name) ?? read);
+  }
+}
+
+/** The one stylesheet's constants inlined and its other custom properties renamed short. */
+export function compactCustomProperties(): Plugin {
   return {
-    name: 'tessaron:short-custom-properties',
+    name: 'tessaron:compact-custom-properties',
     apply: 'build',
     enforce: 'post',
     generateBundle(_options, bundle) {
       const sheets = Object.values(bundle).filter((file) => file.type === 'asset' && file.fileName.endsWith('.css'));
-      if (sheets.length !== 1) this.error(`custom properties are renamed in one stylesheet, not ${sheets.length}`);
+      if (sheets.length !== 1) this.error(`custom properties are compacted in one stylesheet, not ${sheets.length}`);
       for (const sheet of sheets) {
-        if (sheet.type === 'asset') sheet.source = withShortCustomProperties(String(sheet.source));
+        if (sheet.type === 'asset') sheet.source = withShortCustomProperties(withInlinedConstants(String(sheet.source)));
       }
       for (const file of Object.values(bundle)) {
         if (file.type === 'chunk' && /["'`]--[A-Za-z_]|var\(--/.test(file.code)) this.error(`${file.fileName} names a custom property`);

@@ -2,7 +2,7 @@ import { defineConfig } from 'vitest/config';
 import preact from '@preact/preset-vite';
 import { resolve } from 'node:path';
 import { projectVersion } from './projectVersion.ts';
-import { compactIcons, plainDynamicImports, shortCustomProperties } from './bundlePlugins.ts';
+import { classicJsx, compactIcons, plainDynamicImports, compactCustomProperties } from './bundlePlugins.ts';
 
 // The shell embeds whatever lands in the output folder, so every file must
 // be a real asset: nothing inlined as a data URL, nothing fetched at build.
@@ -11,9 +11,9 @@ import { compactIcons, plainDynamicImports, shortCustomProperties } from './bund
 // rules keep to its own prefixes, and none waits for its sheet), no preload
 // helper (both engines load modules themselves, from the same machine),
 // terser with a few passes, which leaves less than Vite's own minifier, and
-// the steps of bundlePlugins.ts.
+// the steps of bundlePlugins.ts (JSX as `h` calls, the same in the tests).
 export default defineConfig({
-  plugins: [preact(), compactIcons(), shortCustomProperties(), plainDynamicImports()],
+  plugins: [preact(), classicJsx(), compactIcons(), compactCustomProperties(), plainDynamicImports()],
   define: { __TESSARON_VERSION__: JSON.stringify(process.env.TESSARON_VERSION || projectVersion()) },
   base: '/',
   build: {
