@@ -274,4 +274,17 @@ describe('idle frame', () => {
     for (const part of redrawn) expect(drawn[part], part).toBeGreaterThan(0);
     for (const part of untouched) expect(drawn[part], part).toBeUndefined();
   });
+
+  it('rewrites only the texts that show a changed value', async () => {
+    await signedIn();
+    const rewritten: string[] = [];
+    const observer = new MutationObserver((records) => {
+      for (const { type, target } of records) rewritten.push(`${type} ${target.parentElement?.textContent}`);
+    });
+    observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+    backend.answer('/staff/game/server', { status: 200, body: { state: 'online', onlinePlayers: 8, maxPlayers: 20, minecraftVersion: '1.21.4' } });
+    await wait(10_000);
+    observer.disconnect();
+    expect(rewritten.sort()).toEqual(['characterData 8', 'characterData Online · Minecraft 1.21.4 · 8/20 players']);
+  });
 });

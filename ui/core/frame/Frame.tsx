@@ -155,7 +155,7 @@ export function Frame() {
       <KeyboardAids profile={profile} servers={knownServers} actions={paletteActions} onLanded={focusPage} />
       {/* The live region stays while empty, so that each new text is announced. */}
       <div class="toast-region" role="status">
-        {toast && <div class="toast">{toast}</div>}
+        {toast ? <div class="toast">{toast}</div> : null}
       </div>
     </div>
   );
