@@ -83,11 +83,12 @@ for (const pkg of packages) {
       assert.deepEqual(await contents(pkg.file), [...pkg.files].sort());
     });
 
-    test('has no lintian error', async () => {
-      const { stdout } = await run('lintian', ['--fail-on', 'error', '--tag-display-limit', '0', pkg.file]).catch(
+    test('has no lintian error and is hardened', async () => {
+      const { stdout } = await run('lintian', ['--fail-on', 'error', '--display-info', '--tag-display-limit', '0', pkg.file]).catch(
         (error) => assert.fail(`lintian: ${error.stdout}${error.stderr}`),
       );
-      // Warnings may stay (README.md says which); they are shown for the record.
+      assert.doesNotMatch(stdout, /hardening-no-/, 'the binaries lack hardening (cmake/hardening.cmake)');
+      // Notes may stay (README.md says which); they are shown for the record.
       if (stdout.trim()) console.log(stdout.trim());
     });
   });
