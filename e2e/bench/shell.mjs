@@ -7,7 +7,9 @@
 //   medians;
 // - CPU seconds (user + system) of the shell and its WebKit processes over
 //   one scrollbar fade on Players, and idle on the Dashboard against idle on
-//   the sign-in view;
+//   the sign-in view; the idle figures without a WebDriver session (whose
+//   automation costs the sign-in view more than the view itself), signed in
+//   by real key presses, as staff use the shell;
 // - memory (proportional set size, and private pages) of the shell and its
 //   WebKit processes idle on the Dashboard after one minute and after
 //   --memory-minutes (default 10), in the shell's own compositing choice.
@@ -32,9 +34,9 @@ import { promisify } from 'node:util';
 import { consoleUi, signIn } from '../lib/console.mjs';
 import { startDevserver } from '../lib/devserver.mjs';
 import { startDisplay } from '../lib/display.mjs';
-import { descendants } from '../lib/processes.mjs';
+import { descendants, poll, start, stop } from '../lib/processes.mjs';
 import { startShellSession } from '../lib/shell_session.mjs';
-import { findWindow, scrollWheel, windowGeometry, windowPid } from '../lib/x11.mjs';
+import { findWindow, pressKeys, scrollWheel, typeText, windowGeometry, windowPid } from '../lib/x11.mjs';
 
 const run = promisify(execFile);
 
@@ -156,7 +158,30 @@ async function cpuOver(pid, seconds) {
 // What the page is scrolled by: the document or any element in it.
 const SCROLLED = `return Math.max(scrollY, ...[...document.querySelectorAll('*')].map((e) => e.scrollTop));`;
 
-async function cpuFigures(mode, env, idleSeconds) {
+async function idleFigures(mode, env, backend, idleSeconds) {
+  const shellProcess = start(shell, [], { env: { ...env, TESSARON_COMPOSITING: switchOf(mode) } });
+  try {
+    const window = await findWindow(env, 'TESSARON');
+    const pid = await windowPid(env, window);
+    await sleep(5000);
+    const signInIdle = await cpuOver(pid, idleSeconds);
+
+    const signingIn = Date.now();
+    await typeText(env, window, 'admin');
+    await pressKeys(env, window, 'Tab');
+    await typeText(env, window, process.env.E2E_DEMO_PASSWORD);
+    await pressKeys(env, window, 'Return');
+    const polled = async () => (await backend.requests({ since: signingIn })).some((entry) => entry.path === '/staff/overview');
+    await poll(polled, { timeout: 20_000, what: 'the Dashboard polling after sign-in' });
+    await sleep(5000);
+    const dashboardIdle = await cpuOver(pid, idleSeconds);
+    return { signInIdle, dashboardIdle };
+  } finally {
+    await stop(shellProcess);
+  }
+}
+
+async function scrollFigures(mode, env) {
   const session = await startShellSession({ binary: shell, env: { ...env, TESSARON_COMPOSITING: switchOf(mode) } });
   try {
     const { driver } = session;
@@ -164,14 +189,8 @@ async function cpuFigures(mode, env, idleSeconds) {
     const pid = await windowPid(env, window);
     const ui = consoleUi(driver);
     await ui.signInView();
-    await sleep(5000);
-    const signInIdle = await cpuOver(pid, idleSeconds);
-
     await signIn(driver, 'admin');
     await ui.connection('API connected');
-    await sleep(5000);
-    const dashboardIdle = await cpuOver(pid, idleSeconds);
-
     await ui.openModule('Players');
     await ui.find('.player-table tbody tr');
     await sleep(5000);
@@ -182,7 +201,7 @@ async function cpuFigures(mode, env, idleSeconds) {
     await sleep(5000);
     const fade = cpuSeconds(pid) - before;
     const scrolled = (await driver.executeScript(SCROLLED)) > 0;
-    return { signInIdle, dashboardIdle, playersIdle, fade, scrolled };
+    return { playersIdle, fade, scrolled };
   } finally {
     await session.quit();
   }
@@ -200,7 +219,7 @@ async function withBackend(measure) {
   const devserver = await startDevserver(devserverBinary, { port });
   process.env.E2E_DEMO_PASSWORD = devserver.password;
   try {
-    return await measure(display.env, port);
+    return await measure(display.env, port, devserver.backend);
   } finally {
     await devserver.stop();
     await display.stop();
@@ -209,8 +228,10 @@ async function withBackend(measure) {
 
 async function cpu(modes, idleSeconds) {
   const figures = new Map();
-  const port = await withBackend(async (env, port) => {
-    for (const mode of modes) figures.set(mode, await cpuFigures(mode, env, idleSeconds));
+  const port = await withBackend(async (env, port, backend) => {
+    for (const mode of modes) {
+      figures.set(mode, { ...(await idleFigures(mode, env, backend, idleSeconds)), ...(await scrollFigures(mode, env)) });
+    }
     return port;
   });
   console.log(`== CPU seconds of the shell and its WebKit processes (devserver on port ${port})`);

@@ -46,6 +46,18 @@ export const closeWindow = (env, id) => tool(env, 'wmctrl', '-i', '-c', id);
 export const pressKeys = (env, id, ...keys) =>
   tool(env, 'xdotool', 'windowactivate', '--sync', id, 'key', '--clearmodifiers', ...keys);
 
+// Real key presses that type `text` into the window, after giving it the
+// focus. The text goes by standard input, so that it stays out of the
+// process list.
+export function typeText(env, id, text) {
+  return new Promise((resolve, reject) => {
+    const typing = execFile('xdotool', ['windowactivate', '--sync', id, 'type', '--clearmodifiers', '--file', '-'], { env }, (error) =>
+      error ? reject(error) : resolve(),
+    );
+    typing.stdin.end(text);
+  });
+}
+
 // Drags with the first pointer button from one point of the screen to
 // another in small steps, as a hand would, so that drag and drop sees the
 // pointer leave the source and cross the target.
