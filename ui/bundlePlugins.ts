@@ -9,6 +9,9 @@ import type { Plugin } from 'vite';
  * automatic runtime's `jsx(type, { ...props, children })`: the same elements,
  * in shorter code (no `children:` key, no second function for static lists).
  * The names are private to each module, so they clash with none of its own.
+ * Never the development transform: the `__source` and `__self` props it adds
+ * to every element are new at each render, and every memoized view would
+ * draw again.
  */
 export function classicJsx(): Plugin {
   return {

@@ -2,7 +2,7 @@ import { defineConfig } from 'vitest/config';
 import preact from '@preact/preset-vite';
 import { resolve } from 'node:path';
 import { projectVersion } from './projectVersion.ts';
-import { classicJsx, compactIcons, plainDynamicImports, compactCustomProperties } from './bundlePlugins.ts';
+import { classicJsx, compactCustomProperties, compactIcons, plainDynamicImports } from './bundlePlugins.ts';
 
 // The shell embeds whatever lands in the output folder, so every file must
 // be a real asset: nothing inlined as a data URL, nothing fetched at build.
